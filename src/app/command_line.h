@@ -1,0 +1,32 @@
+// The command line of the dropfront executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace df::app {
+
+struct CommandLine {
+    bool headless = false;
+    bool check = false;
+    bool help = false;
+    std::optional<std::string> scene;   // a scene name or a build index
+    std::optional<double> seconds;      // real seconds to run
+    std::optional<std::int64_t> frames; // frames to run
+    float step = 1.0f / 60.0f;          // headless frame time, seconds
+    std::uint64_t seed = 0;
+    std::optional<std::string> prefs;   // progress file; default under the user's data directory
+    std::optional<std::string> assets;  // asset folder; default the one built in
+};
+
+struct ParseResult {
+    CommandLine options;
+    std::string error; // empty when the command line was understood
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+const char* usage();
+
+} // namespace df::app
