@@ -1,0 +1,748 @@
+// The progress store: typed values, frame batching, persistence across processes, surviving kills,
+// damaged files moved aside, files that cannot be opened, and commits that fail.
+#include "platform/engine/prefs_store.h"
+#include "platform/engine/world.h"
+
+#include "platform/engine/detail/sqlite_handle.h"
+#include "platform/engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <random>
+#include <regex>
+#include <thread>
+
+namespace df {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A second connection to a store's file, straight through SQLite, to see what is really on disk.
+class RawFile {
+public:
+    explicit RawFile(const fs::path& file, int flags = SQLITE_OPEN_READONLY) {
+        sqlite3* raw = nullptr;
+        m_status = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+        m_db.reset(raw);
+    }
+    bool ok() const { return m_status == SQLITE_OK; }
+
+    // The stored value of `key` as SQL text (quote()), empty when the file has no such row.
+    std::optional<std::string> value(std::string_view key) const {
+        return queryText("SELECT quote(value) FROM prefs WHERE key = ?1", key);
+    }
+    std::optional<std::string> integrity() const { return queryText("PRAGMA integrity_check", {}); }
+    void exec(const char* sql) const { ASSERT_EQ(sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+private:
+    std::optional<std::string> queryText(const char* sql, std::optional<std::string_view> key) const {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+            return "error: " + std::string(sqlite3_errmsg(m_db.get()));
+        }
+        detail::SqliteStatement statement(raw);
+        if (key) {
+            sqlite3_bind_text(raw, 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(raw) != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+    }
+
+    detail::SqliteDb m_db;
+    int m_status = SQLITE_ERROR;
+};
+
+class PrefsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::setEcho(false);
+        log::clearCaptured();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "dropfront-prefs-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                           info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_dir = fs::temp_directory_path() / name;
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        file = m_dir / "progress.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+        log::setEcho(true);
+    }
+
+    std::unique_ptr<PrefsStore> openStore() {
+        PrefsStore::OpenResult result = PrefsStore::open(file);
+        EXPECT_TRUE(result.ok()) << result.error;
+        return std::move(result.store);
+    }
+
+    // Files in the test directory whose name starts with `prefix`.
+    std::vector<fs::path> filesStartingWith(std::string_view prefix) const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            if (entry.path().filename().string().starts_with(prefix)) {
+                found.push_back(entry.path());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    static int countLevel(LogLevel level) {
+        const auto& lines = log::captured();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level; }));
+    }
+
+    // The first captured line of `level`, empty when there is none.
+    static std::string firstLine(LogLevel level) {
+        for (const LogLine& line : log::captured()) {
+            if (line.level == level) {
+                return line.text;
+            }
+        }
+        return {};
+    }
+
+    fs::path file;
+
+private:
+    fs::path m_dir;
+};
+
+std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// One stored value per case, under keys chosen to be awkward for SQL and for text handling.
+struct TypedCase {
+    std::string key;
+    std::variant<int, float, std::string> value;
+};
+
+const std::vector<TypedCase>& typedCases() {
+    static const std::vector<TypedCase> cases = {
+        {"zero", 0},
+        {"Weapons3", 1},
+        {"lowest", std::numeric_limits<int>::min()},
+        {"highest", std::numeric_limits<int>::max()},
+        {"savedVolume", 0.1f},
+        {"negativeZero", -0.0f},
+        {"tiniest", std::numeric_limits<float>::denorm_min()},
+        {"largest", std::numeric_limits<float>::max()},
+        {"infinity", -std::numeric_limits<float>::infinity()},
+        {"nanWithPayload", std::bit_cast<float>(0x7fc01234u)},
+        {"empty", std::string()},
+        {"it's \"quoted\"; DROP TABLE prefs; --", std::string("O'Brien said \"hi\"")},
+        {"ключ 鍵 🔑", std::string("héllo ✓ 日本 🎖")},
+        {std::string("nul\0inside", 10), std::string("a\0b", 3)},
+        {"", std::string("the empty key")},
+    };
+    return cases;
+}
+
+void writeCase(PrefsStore& store, const TypedCase& c) {
+    if (const int* i = std::get_if<int>(&c.value)) {
+        store.setInt(c.key, *i);
+    } else if (const float* f = std::get_if<float>(&c.value)) {
+        store.setFloat(c.key, *f);
+    } else {
+        store.setString(c.key, std::get<std::string>(c.value));
+    }
+}
+
+// The value reads back exactly through its own type, and every other type reads the default.
+void expectCase(const PrefsStore& store, const TypedCase& c) {
+    SCOPED_TRACE("key \"" + c.key + "\"");
+    EXPECT_TRUE(store.hasKey(c.key));
+    if (const int* i = std::get_if<int>(&c.value)) {
+        EXPECT_EQ(store.getInt(c.key, 77), *i);
+        EXPECT_EQ(bits(store.getFloat(c.key, 7.5f)), bits(7.5f));
+        EXPECT_EQ(store.getString(c.key, "fallback"), "fallback");
+    } else if (const float* f = std::get_if<float>(&c.value)) {
+        EXPECT_EQ(bits(store.getFloat(c.key, 7.5f)), bits(*f));
+        EXPECT_EQ(store.getInt(c.key, 77), 77);
+        EXPECT_EQ(store.getString(c.key, "fallback"), "fallback");
+    } else {
+        EXPECT_EQ(store.getString(c.key, "fallback"), std::get<std::string>(c.value));
+        EXPECT_EQ(store.getInt(c.key, 77), 77);
+        EXPECT_EQ(bits(store.getFloat(c.key, 7.5f)), bits(7.5f));
+    }
+}
+
+TEST_F(PrefsStoreTest, EveryTypeReadsBackExactlyInMemoryAndFromTheFile) {
+    auto memory = PrefsStore::inMemory();
+    auto stored = openStore();
+    ASSERT_TRUE(stored);
+    for (const TypedCase& c : typedCases()) {
+        writeCase(*memory, c);
+        writeCase(*stored, c);
+    }
+    stored.reset();
+    auto reopened = openStore();
+    ASSERT_TRUE(reopened);
+    for (PrefsStore* store : {memory.get(), reopened.get()}) {
+        SCOPED_TRACE(store->path().string());
+        EXPECT_EQ(store->keyCount(), typedCases().size());
+        for (const TypedCase& c : typedCases()) {
+            expectCase(*store, c);
+        }
+    }
+    EXPECT_EQ(countLevel(LogLevel::Warning) + countLevel(LogLevel::Error), 0);
+}
+
+TEST_F(PrefsStoreTest, MissingKeysReadTheDefaultGiven) {
+    auto store = PrefsStore::inMemory();
+    EXPECT_FALSE(store->hasKey("cashEarned"));
+    EXPECT_EQ(store->getInt("cashEarned"), 0);
+    EXPECT_EQ(store->getInt("cashEarned", -5), -5);
+    EXPECT_EQ(store->getFloat("savedVolume"), 0.0f);
+    EXPECT_EQ(store->getFloat("savedVolume", 0.75f), 0.75f);
+    EXPECT_EQ(store->getString("robot"), "");
+    EXPECT_EQ(store->getString("robot", "robot1"), "robot1");
+}
+
+TEST_F(PrefsStoreTest, AWriteOfAnotherTypeReplacesTheValueInMemoryAndInTheFile) {
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->setString("equippedWeapon", "Weapons2");
+    store->setInt("equippedWeapon", 2);
+    store->setFloat("savedVolume", 0.5f);
+    store->setString("savedVolume", "loud");
+    store.reset();
+
+    auto reopened = openStore();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("equippedWeapon", -1), 2);
+    EXPECT_EQ(reopened->getString("equippedWeapon", "none"), "none");
+    EXPECT_EQ(reopened->getString("savedVolume"), "loud");
+    EXPECT_EQ(reopened->getFloat("savedVolume", -1.0f), -1.0f);
+    EXPECT_EQ(reopened->keyCount(), 2u);
+}
+
+TEST_F(PrefsStoreTest, DeletedKeysStayDeletedAfterReopening) {
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->setInt("robot1", 1);
+    store->setInt("robot2", 1);
+    store->setString("robot", "robot2");
+    store->deleteKey("robot1");
+    store->deleteKey("never stored");
+    EXPECT_FALSE(store->hasKey("robot1"));
+    EXPECT_EQ(store->getInt("robot1", -1), -1);
+    store.reset();
+
+    auto reopened = openStore();
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->hasKey("robot1"));
+    EXPECT_EQ(reopened->getInt("robot2"), 1);
+    reopened->deleteAll();
+    EXPECT_EQ(reopened->keyCount(), 0u);
+    reopened->setInt("DefaultCash", 1);
+    reopened.reset();
+
+    auto cleared = openStore();
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->keyCount(), 1u);
+    EXPECT_EQ(cleared->getInt("DefaultCash"), 1);
+}
+
+TEST_F(PrefsStoreTest, AFrameCommitsItsWritesTogetherAtItsEnd) {
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->setInt("cashEarned", 500);
+    store->setInt("Weapons1", 1);
+    RawFile disk(file);
+    ASSERT_TRUE(disk.ok());
+    EXPECT_EQ(disk.value("cashEarned"), "500") << "a write outside a frame lands at once";
+
+    store->beginFrame();
+    store->setInt("Weapons2", 1);
+    store->setInt("cashEarned", 400);
+    store->setInt("cashEarned", 300);
+    store->deleteKey("Weapons1");
+    store->setString("Weapons3textureNo1", "camo");
+    store->deleteKey("Weapons3textureNo1");
+    EXPECT_TRUE(store->inFrame());
+    EXPECT_TRUE(store->hasUnsavedWrites());
+    // Memory has the frame's writes already; the file has none of them.
+    EXPECT_EQ(store->getInt("cashEarned"), 300);
+    EXPECT_EQ(store->getInt("Weapons2"), 1);
+    EXPECT_FALSE(store->hasKey("Weapons1"));
+    EXPECT_EQ(disk.value("cashEarned"), "500");
+    EXPECT_EQ(disk.value("Weapons2"), std::nullopt);
+    EXPECT_EQ(disk.value("Weapons1"), "1");
+
+    store->endFrame();
+    EXPECT_FALSE(store->hasUnsavedWrites());
+    EXPECT_EQ(disk.value("cashEarned"), "300");
+    EXPECT_EQ(disk.value("Weapons2"), "1");
+    EXPECT_EQ(disk.value("Weapons1"), std::nullopt);
+    EXPECT_EQ(disk.value("Weapons3textureNo1"), std::nullopt);
+
+    // deleteAll inside a frame wipes what came before it, and the writes after it survive it.
+    store->beginFrame();
+    store->setInt("Weapons4", 1);
+    store->deleteAll();
+    store->setInt("cashEarned", 10);
+    EXPECT_EQ(disk.value("Weapons2"), "1");
+    store->endFrame();
+    EXPECT_EQ(disk.value("Weapons2"), std::nullopt);
+    EXPECT_EQ(disk.value("Weapons4"), std::nullopt);
+    EXPECT_EQ(disk.value("cashEarned"), "10");
+}
+
+// Runs `child` in a forked process that leaves with _exit(its result), skipping every destructor, as
+// a killed or crashed game would; the child's exit code.
+template <class Child>
+int runInChild(Child child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(child());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(PrefsStoreTest, ValuesSurviveAProcessRestartBothWays) {
+    const float volume = 0.35f;
+    ASSERT_EQ(runInChild([&] {
+                  auto result = PrefsStore::open(file);
+                  if (!result) {
+                      return 10;
+                  }
+                  result.store->beginFrame();
+                  result.store->setInt("cashEarned", 1250);
+                  result.store->setFloat("savedMusicVolume", volume);
+                  result.store->setString("robot", "robot3");
+                  result.store->endFrame();
+                  return 0;
+              }),
+              0);
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getInt("cashEarned"), 1250);
+        EXPECT_EQ(bits(store->getFloat("savedMusicVolume")), bits(volume));
+        EXPECT_EQ(store->getString("robot"), "robot3");
+    }
+
+    // The parent keeps its store open: an ended frame is on disk without closing anything.
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->beginFrame();
+    store->setInt("UnlockedLevelsPrefs", 7);
+    store->setFloat("savedMusicVolume", 1.0f);
+    store->deleteKey("robot");
+    store->endFrame();
+    const int seen = runInChild([&] {
+        auto result = PrefsStore::open(file);
+        if (!result) {
+            return 10;
+        }
+        int wrong = 0;
+        wrong |= result.store->getInt("UnlockedLevelsPrefs") == 7 ? 0 : 1;
+        wrong |= result.store->getFloat("savedMusicVolume") == 1.0f ? 0 : 2;
+        wrong |= result.store->hasKey("robot") ? 4 : 0;
+        wrong |= result.store->getInt("cashEarned") == 1250 ? 0 : 8;
+        return wrong;
+    });
+    EXPECT_EQ(seen, 0) << "bits of the values the child read wrong: 1 level, 2 volume, 4 deleted key, 8 cash";
+}
+
+// A shop that buys one weapon per frame, paying for it in the same frame, until it is killed.
+constexpr int kStartingCash = 1'000'000'000;
+constexpr int kPrice = 7;
+
+int ownedWeapons(const PrefsStore& store) {
+    int owned = 0;
+    while (store.getInt("Weapons" + std::to_string(owned)) == 1) {
+        ++owned;
+    }
+    return owned;
+}
+
+// Buys the next weapon every frame: its item and its payment are written in the same per-frame step.
+struct Shop : Behaviour {
+    int item = 0;
+    int cash = 0;
+    void update() override {
+        PrefsStore& store = world().prefs();
+        store.setInt("Weapons" + std::to_string(item), 1);
+        store.setInt("totalCoinsEarned", item);
+        store.setInt("cashEarned", cash - kPrice);
+        cash -= kPrice;
+        ++item;
+    }
+};
+
+// Writes one byte to `ready` once the store is open, then runs frames of a world that buys until killed.
+[[noreturn]] void shopUntilKilled(const fs::path& file, int ready) {
+    auto result = PrefsStore::open(file);
+    if (!result) {
+        ::_exit(10);
+    }
+    PrefsStore& store = *result.store;
+    World world(WorldOptions{.prefs = &store});
+    Shop& shop = world.createObject("shop").addComponent<Shop>();
+    shop.cash = store.getInt("cashEarned", kStartingCash);
+    shop.item = ownedWeapons(store);
+    const char byte = 1;
+    if (::write(ready, &byte, 1) != 1) {
+        ::_exit(11);
+    }
+    for (;;) world.step(1.0f / 60.0f);
+}
+
+TEST_F(PrefsStoreTest, KillsAtRandomMomentsNeverSplitAPurchaseOrDamageTheFile) {
+    constexpr unsigned kSeed = 20240611;
+    constexpr int kKills = 300;
+    std::mt19937 random(kSeed);
+    // Microseconds to a few milliseconds into the shopping; one kill in ten counts from the fork
+    // instead, so that some land while the store is still opening and recovering the file.
+    std::uniform_int_distribution<int> delayMicroseconds(1, 3000);
+    std::bernoulli_distribution duringOpen(0.1);
+    RecordProperty("seed", static_cast<int>(kSeed));
+    log::info("kill test seed " + std::to_string(kSeed));
+
+    int killedMidRun = 0;
+    int owned = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill) + " of seed " + std::to_string(kSeed));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            shopUntilKilled(file, ready[1]);
+        }
+        ::close(ready[1]);
+        const bool early = duringOpen(random);
+        const int delay = delayMicroseconds(random);
+        char byte = 0;
+        if (!early) {
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the shop did not open its store";
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the shop stopped by itself, status " << status;
+
+        if (fs::exists(file)) {
+            RawFile disk(file, SQLITE_OPEN_READWRITE);
+            ASSERT_TRUE(disk.ok());
+            ASSERT_EQ(disk.integrity(), "ok");
+        }
+        log::clearCaptured();
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        ASSERT_EQ(countLevel(LogLevel::Warning) + countLevel(LogLevel::Error), 0)
+            << firstLine(LogLevel::Warning) << firstLine(LogLevel::Error);
+        const int nowOwned = ownedWeapons(*store);
+        ASSERT_GE(nowOwned, owned) << "a committed purchase was lost";
+        killedMidRun += nowOwned > owned ? 1 : 0;
+        owned = nowOwned;
+        ASSERT_EQ(store->getInt("cashEarned", kStartingCash), kStartingCash - kPrice * owned);
+        // Nothing beyond the owned weapons: no item without its payment, no gap.
+        const std::size_t expectedKeys = owned == 0 ? 0 : static_cast<std::size_t>(owned) + 2;
+        ASSERT_EQ(store->keyCount(), expectedKeys);
+        if (owned > 0) {
+            ASSERT_EQ(store->getInt("totalCoinsEarned", -1), owned - 1);
+        }
+    }
+    // The test proves nothing if the shop never got to buy.
+    EXPECT_GT(killedMidRun, kKills / 4);
+    EXPECT_GT(owned, kKills);
+    std::printf("[          ] %d kills (seed %u), %d of them after a purchase, %d weapons bought\n", kKills, kSeed,
+                killedMidRun, owned);
+}
+
+struct DamagedCase {
+    const char* name;
+    // Writes the damaged file (and side files) into place; the test then opens the store over it.
+    void (*make)(const fs::path& file);
+};
+
+void makeGarbage(const fs::path& file) {
+    std::mt19937 random(7);
+    std::string bytes(8192, '\0');
+    for (char& b : bytes) {
+        b = static_cast<char>(random());
+    }
+    writeBytes(file, bytes);
+    writeBytes(fs::path(file.string() + "-wal"), bytes.substr(0, 3000));
+}
+
+void makeShortText(const fs::path& file) { writeBytes(file, "cashEarned=10\n"); }
+
+// A store of a few hundred pages, closed cleanly; its bytes.
+std::string makeLargeStore(const fs::path& file) {
+    {
+        auto result = PrefsStore::open(file);
+        EXPECT_TRUE(result.ok()) << result.error;
+        if (!result) {
+            return {};
+        }
+        result.store->beginFrame();
+        for (int i = 0; i < 3000; ++i) {
+            result.store->setString("Weapons" + std::to_string(i) + "textureNo1", std::string(40, 'x'));
+        }
+        result.store->endFrame();
+    }
+    std::string bytes = readBytes(file);
+    EXPECT_GT(bytes.size(), 48 * 4096u);
+    return bytes;
+}
+
+void makeTruncated(const fs::path& file) {
+    const std::string bytes = makeLargeStore(file);
+    writeBytes(file, bytes.substr(0, bytes.size() / 2));
+}
+
+// Readable header and schema, but a page in the middle overwritten: only a full check finds it.
+void makeDamagedPage(const fs::path& file) {
+    std::string bytes = makeLargeStore(file);
+    ASSERT_GT(bytes.size(), 41 * 4096u);
+    std::fill_n(bytes.begin() + 40 * 4096 + 8, 64, '\xff');
+    writeBytes(file, bytes);
+}
+
+void makeWrongTable(const fs::path& file) {
+    RawFile db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db.ok());
+    db.exec("CREATE TABLE prefs(name TEXT, amount INTEGER); INSERT INTO prefs VALUES('cashEarned', 10)");
+}
+
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedFileTest : public PrefsStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileTest, IsMovedAsideUntouchedAndAFreshStoreOpens) {
+    GetParam().make(file);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string original = readBytes(file);
+    const fs::path wal(file.string() + "-wal");
+    const std::string originalWal = fs::exists(wal) ? readBytes(wal) : "";
+    log::clearCaptured();
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keyCount(), 0u);
+
+    const std::vector<fs::path> moved = filesStartingWith("progress.db.corrupt-");
+    ASSERT_FALSE(moved.empty());
+    const fs::path& aside = moved.front();
+    EXPECT_TRUE(std::regex_match(aside.filename().string(), std::regex(R"(progress\.db\.corrupt-\d{8}-\d{6})")))
+        << aside;
+    EXPECT_EQ(readBytes(aside), original);
+    if (!originalWal.empty()) {
+        EXPECT_EQ(readBytes(aside.string() + "-wal"), originalWal);
+    }
+    ASSERT_EQ(countLevel(LogLevel::Warning), 1);
+    const std::string warning = firstLine(LogLevel::Warning);
+    EXPECT_NE(warning.find(file.string() + " "), std::string::npos) << warning;
+    EXPECT_NE(warning.find(aside.string()), std::string::npos) << warning;
+
+    // The fresh store at the original path is a working one.
+    store->setInt("cashEarned", 10);
+    store.reset();
+    log::clearCaptured();
+    auto reopened = openStore();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("cashEarned"), 10);
+    EXPECT_EQ(countLevel(LogLevel::Warning), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
+                         ::testing::Values(DamagedCase{"GarbageWithSideFile", makeGarbage},
+                                           DamagedCase{"ShortTextFile", makeShortText},
+                                           DamagedCase{"TruncatedDatabase", makeTruncated},
+                                           DamagedCase{"DamagedPage", makeDamagedPage},
+                                           DamagedCase{"WrongPrefsTable", makeWrongTable}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(PrefsStoreTest, DamageTwiceInOneSecondKeepsBothMovedAsideFiles) {
+    writeBytes(file, "first damaged file");
+    ASSERT_TRUE(openStore());
+    writeBytes(file, "second damaged file");
+    ASSERT_TRUE(openStore());
+    const std::vector<fs::path> moved = filesStartingWith("progress.db.corrupt-");
+    std::vector<std::string> contents;
+    for (const fs::path& p : moved) {
+        contents.push_back(readBytes(p));
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first damaged file", "second damaged file"}));
+}
+
+TEST_F(PrefsStoreTest, RowsWhoseKindAndValueDisagreeAreSkippedWithAWarning) {
+    {
+        RawFile db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(db.ok());
+        db.exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                "INSERT INTO prefs VALUES('cashEarned', 1, 250), ('robot', 3, 'robot2'),"
+                "('unknownKind', 9, 1), ('intHoldingText', 1, 'ten'), ('intTooLarge', 1, 4294967296),"
+                "('floatHoldingText', 2, 'half'), ('textHoldingNull', 3, NULL)");
+    }
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keyCount(), 2u);
+    EXPECT_EQ(store->getInt("cashEarned"), 250);
+    EXPECT_EQ(store->getString("robot"), "robot2");
+    EXPECT_FALSE(store->hasKey("intTooLarge"));
+    EXPECT_EQ(countLevel(LogLevel::Warning), 1);
+    EXPECT_NE(firstLine(LogLevel::Warning).find("ignored 5 entries"), std::string::npos) << firstLine(LogLevel::Warning);
+    EXPECT_TRUE(filesStartingWith("progress.db.corrupt-").empty());
+
+    // A write over a skipped row replaces it.
+    store->setInt("intHoldingText", 10);
+    store.reset();
+    EXPECT_EQ(openStore()->getInt("intHoldingText"), 10);
+}
+
+TEST_F(PrefsStoreTest, AnUnwritablePlaceGivesAnErrorNamingThePath) {
+    const fs::path regularFile = file.parent_path() / "a-file";
+    writeBytes(regularFile, "not a directory");
+    const fs::path directory = file.parent_path() / "a-directory";
+    fs::create_directories(directory);
+    const fs::path places[] = {
+        regularFile / "progress.db",      // parent is a regular file
+        regularFile / "deeper" / "progress.db",
+        "/proc/dropfront/progress.db",    // a directory nobody may create
+        "/proc/progress.db",              // a file nobody may create
+        directory,                        // a directory in the way of the file
+        "",
+    };
+    for (const fs::path& place : places) {
+        SCOPED_TRACE(place.string());
+        PrefsStore::OpenResult result = PrefsStore::open(place);
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.store, nullptr);
+        EXPECT_TRUE(result.error.starts_with("cannot open progress store " + place.string() + " for writing: "))
+            << result.error;
+    }
+    EXPECT_EQ(readBytes(regularFile), "not a directory");
+}
+
+TEST_F(PrefsStoreTest, ParentDirectoriesAreCreated) {
+    file = file.parent_path() / "data" / "dropfront" / "progress.db";
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->setInt("DefaultCash", 1);
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// Caps the size of files this process may write at zero bytes, so every write to the store's file
+// fails as on a full disk; restores the limit when it goes.
+class NoRoomOnDisk {
+public:
+    NoRoomOnDisk() {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit none = m_old;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomOnDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(PrefsStoreTest, AFailedCommitLogsOnceKeepsTheValuesAndIsRetried) {
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->setInt("cashEarned", 10);
+    log::clearCaptured();
+    {
+        NoRoomOnDisk full;
+        store->setInt("cashEarned", 42);
+        store->beginFrame();
+        store->setInt("Weapons5", 1);
+        store->endFrame();
+    }
+    EXPECT_EQ(store->getInt("cashEarned"), 42);
+    EXPECT_EQ(store->getInt("Weapons5"), 1);
+    EXPECT_TRUE(store->hasUnsavedWrites());
+    ASSERT_EQ(countLevel(LogLevel::Error), 1) << "one error for the failing streak, not one per commit";
+    EXPECT_TRUE(firstLine(LogLevel::Error).starts_with("cannot save progress to " + file.string() + ": "))
+        << firstLine(LogLevel::Error);
+    {
+        RawFile disk(file);
+        EXPECT_EQ(disk.value("cashEarned"), "10");
+        EXPECT_EQ(disk.value("Weapons5"), std::nullopt);
+    }
+
+    store->beginFrame();
+    store->endFrame();
+    EXPECT_FALSE(store->hasUnsavedWrites());
+    RawFile disk(file);
+    EXPECT_EQ(disk.value("cashEarned"), "42");
+    EXPECT_EQ(disk.value("Weapons5"), "1");
+    EXPECT_EQ(disk.integrity(), "ok");
+    EXPECT_EQ(countLevel(LogLevel::Error), 1);
+}
+
+TEST_F(PrefsStoreTest, DefaultPathFollowsTheDataHomeConvention) {
+    struct Case {
+        const char* dataHome; // null: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/user", "/home/player", "/data/user/dropfront/progress.db"},
+        {nullptr, "/home/player", "/home/player/.local/share/dropfront/progress.db"},
+        {"", "/home/player", "/home/player/.local/share/dropfront/progress.db"},
+        {"relative/data", "/home/player", "/home/player/.local/share/dropfront/progress.db"},
+    };
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto savedDataHome = saved("XDG_DATA_HOME");
+    const auto savedHome = saved("HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        c.dataHome != nullptr ? ::setenv("XDG_DATA_HOME", c.dataHome, 1) : ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(PrefsStore::defaultPath(), fs::path(c.expected));
+    }
+    savedDataHome ? ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    savedHome ? ::setenv("HOME", savedHome->c_str(), 1) : ::unsetenv("HOME");
+}
+
+} // namespace
+} // namespace df
