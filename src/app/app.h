@@ -3,9 +3,19 @@
 
 #include "app/command_line.h"
 
+#include <filesystem>
+
+namespace df {
+class World;
+}
+
 namespace df::app {
 
 // Runs the game as the command line asks; returns the process exit code.
 int run(const CommandLine& options);
+
+// The systems every running world has from the start: animation assets, sound, tracers and decals.
+// Physics and navigation join a world when its first body, collider or agent appears.
+void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool windowed);
 
 } // namespace df::app

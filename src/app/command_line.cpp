@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace df::app {
 namespace {
@@ -38,70 +39,72 @@ const char* usage() {
            "  --prefs PATH          progress file (default $XDG_DATA_HOME/dropfront/progress.db)\n"
            "  --assets PATH         asset folder (default the one the game was built with)\n"
            "  --check               validate every file under the asset folder and exit\n"
+           "  --analytics           list the analytics events stored next to the progress file and exit\n"
            "  --help                show this text\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     CommandLine& o = result.options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    std::size_t i = 0;
+    // The value after the current option, or null (with the error set) when it is missing.
+    auto value = [&](const char* what) -> const std::string* {
+        if (i + 1 >= args.size()) {
+            result.error = args[i] + " needs " + what;
+            return nullptr;
+        }
+        return &args[++i];
+    };
+    // Reads a number in range after the current option; false (with the error set) when it is not one.
+    auto number = [&](auto& out, const char* what, const char* expected, auto inRange) {
+        const std::string* v = value(what);
+        if (!v) return false;
+        std::remove_reference_t<decltype(out)> parsed{};
+        if (!parseNumber(*v, parsed) || !inRange(parsed)) {
+            result.error = args[i - 1] + ": expected " + expected + ", found \"" + *v + "\"";
+            return false;
+        }
+        out = parsed;
+        return true;
+    };
+    for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                result.error = arg + " needs " + what;
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        auto bad = [&](const std::string& v, const char* what) {
-            result.error = arg + ": expected " + what + ", found \"" + v + "\"";
-        };
+        bool ok = true;
         if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--check") {
             o.check = true;
+        } else if (arg == "--analytics") {
+            o.analytics = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--scene") {
             const std::string* v = value("a scene name or build index");
-            if (!v) return result;
-            o.scene = *v;
+            if ((ok = v != nullptr)) o.scene = *v;
         } else if (arg == "--seconds") {
-            const std::string* v = value("a number of seconds");
-            if (!v) return result;
             double s = 0;
-            if (!parseNumber(*v, s) || s < 0) return bad(*v, "a number of seconds, 0 or more"), result;
-            o.seconds = s;
+            ok = number(s, "a number of seconds", "a number of seconds, 0 or more", [](double x) { return x >= 0; });
+            if (ok) o.seconds = s;
         } else if (arg == "--frames") {
-            const std::string* v = value("a number of frames");
-            if (!v) return result;
             std::int64_t n = 0;
-            if (!parseNumber(*v, n) || n < 0) return bad(*v, "a whole number of frames, 0 or more"), result;
-            o.frames = n;
+            ok = number(n, "a number of frames", "a whole number of frames, 0 or more", [](std::int64_t x) { return x >= 0; });
+            if (ok) o.frames = n;
         } else if (arg == "--step") {
-            const std::string* v = value("a frame time in seconds");
-            if (!v) return result;
-            float dt = 0;
-            if (!parseNumber(*v, dt) || dt <= 0 || dt > 1) return bad(*v, "a frame time above 0 and at most 1 second"), result;
-            o.step = dt;
+            ok = number(o.step, "a frame time in seconds", "a frame time above 0 and at most 1 second",
+                        [](float x) { return x > 0 && x <= 1; });
         } else if (arg == "--seed") {
-            const std::string* v = value("a seed");
-            if (!v) return result;
-            std::uint64_t seed = 0;
-            if (!parseNumber(*v, seed)) return bad(*v, "a whole number 0 or more"), result;
-            o.seed = seed;
+            ok = number(o.seed, "a seed", "a whole number 0 or more", [](std::uint64_t) { return true; });
         } else if (arg == "--prefs") {
             const std::string* v = value("a file path");
-            if (!v) return result;
-            o.prefs = *v;
+            if ((ok = v != nullptr)) o.prefs = *v;
         } else if (arg == "--assets") {
             const std::string* v = value("a folder path");
-            if (!v) return result;
-            o.assets = *v;
+            if ((ok = v != nullptr)) o.assets = *v;
         } else {
             result.error = "unknown option \"" + arg + "\"";
-            return result;
+            ok = false;
         }
+        if (!ok) return result;
     }
     if (o.seconds && o.frames) result.error = "--seconds and --frames cannot be given together";
     return result;

@@ -11,6 +11,7 @@ namespace df::app {
 struct CommandLine {
     bool headless = false;
     bool check = false;
+    bool analytics = false; // list the stored analytics events and exit
     bool help = false;
     std::optional<std::string> scene;   // a scene name or a build index
     std::optional<double> seconds;      // real seconds to run

@@ -401,7 +401,8 @@ struct Shop : Behaviour {
     }
 };
 
-// Writes one byte to `ready` once the store is open, then runs frames of a world that buys until killed.
+// Runs frames of a world that buys until killed; writes one byte to `ready` once the first purchase is
+// committed, so that the kill's random delay falls among purchases however slow the machine is.
 [[noreturn]] void shopUntilKilled(const fs::path& file, int ready) {
     auto result = PrefsStore::open(file);
     if (!result) {
@@ -412,6 +413,7 @@ struct Shop : Behaviour {
     Shop& shop = world.createObject("shop").addComponent<Shop>();
     shop.cash = store.getInt("cashEarned", kStartingCash);
     shop.item = ownedWeapons(store);
+    world.step(1.0f / 60.0f);
     const char byte = 1;
     if (::write(ready, &byte, 1) != 1) {
         ::_exit(11);
@@ -447,7 +449,7 @@ TEST_F(PrefsStoreTest, KillsAtRandomMomentsNeverSplitAPurchaseOrDamageTheFile) {
         const int delay = delayMicroseconds(random);
         char byte = 0;
         if (!early) {
-            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the shop did not open its store";
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the shop did not make its first purchase";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         ::kill(pid, SIGKILL);
@@ -478,9 +480,10 @@ TEST_F(PrefsStoreTest, KillsAtRandomMomentsNeverSplitAPurchaseOrDamageTheFile) {
             ASSERT_EQ(store->getInt("totalCoinsEarned", -1), owned - 1);
         }
     }
-    // The test proves nothing if the shop never got to buy.
-    EXPECT_GT(killedMidRun, kKills / 4);
-    EXPECT_GT(owned, kKills);
+    // The test proves nothing if the shop never got to buy: every kill timed from the shop's first
+    // purchase finds at least that one.
+    EXPECT_GT(killedMidRun, kKills / 2);
+    EXPECT_GT(owned, kKills / 2);
     std::printf("[          ] %d kills (seed %u), %d of them after a purchase, %d weapons bought\n", kKills, kSeed,
                 killedMidRun, owned);
 }

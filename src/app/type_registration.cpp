@@ -1,0 +1,27 @@
+// Every type the game's files may name, from every layer.
+#include "app/type_registration.h"
+
+#include "app/demo_scene.h"
+#include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
+#include "platform/engine/engine_types.h"
+#include "platform/engine/schema.h"
+#include "platform/fx/fx_types.h"
+#include "platform/input/input_types.h"
+#include "platform/ui/ui_types.h"
+#include "sound/sound_types.h"
+
+namespace df::app {
+
+void registerAllTypes(TypeRegistry& registry) {
+    registerEngineTypes(registry);
+    registerAnimTypes(registry);
+    registerAudioTypes(registry);
+    registerFxTypes(registry);
+    registerUiTypes(registry);
+    registerInputTypes(registry);
+    registerSoundTypes(registry);
+    registerDemoTypes(registry);
+}
+
+} // namespace df::app
