@@ -11,10 +11,13 @@
 #include "platform/engine/scene_file.h"
 #include "platform/engine/schema.h"
 #include "platform/engine/world.h"
-#include "platform/services/analytics_service.h"
-#include "platform/services/device.h"
 #include "platform/fx/decal_pool.h"
 #include "platform/fx/tracer_system.h"
+#include "platform/input/touch_input.h"
+#include "platform/services/ad_service.h"
+#include "platform/services/analytics_service.h"
+#include "platform/services/device.h"
+#include "platform/services/quality_settings.h"
 #include "progress/my_game_constants.h"
 
 #include <charconv>
@@ -58,6 +61,10 @@ void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool 
     audio.clips().loadAll();
     world.addSystem<TracerSystem>(world);
     world.addSystem<DecalPool>(world, kDecalCapacity);
+    TouchInput::of(world).loadMap(assetDir / "input.json");
+    AdService::of(world);
+    Device::of(world);
+    QualitySettings::of(world);
 }
 
 int run(const CommandLine& options) {

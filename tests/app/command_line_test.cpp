@@ -18,6 +18,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(r.options.prefs, "/tmp/p.db");
     EXPECT_EQ(r.options.assets, "/tmp/a");
     EXPECT_FALSE(r.options.seconds);
+    EXPECT_FALSE(r.options.analytics);
+    EXPECT_TRUE(parseCommandLine({"--analytics", "--prefs", "/tmp/p.db"}).options.analytics);
 }
 
 TEST(CommandLine, NamesEachMistake) {

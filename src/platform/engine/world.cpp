@@ -43,11 +43,11 @@ void World::step(float realDelta) {
             if (c && c->m_ticking) c->fixedUpdate();
         }
         m_routines.resumePhysics(m_time.fixedStepCount());
-        for (auto& entry : m_systems) entry.second->physicsStep(dt);
+        forEachSystem([dt](WorldSystem& s) { s.physicsStep(dt); });
         m_time.endFixedStep();
     }
 
-    for (auto& entry : m_systems) entry.second->inputStep();
+    forEachSystem([](WorldSystem& s) { s.inputStep(); });
 
     runStarts();
 
@@ -71,7 +71,7 @@ void World::step(float realDelta) {
         }
     }
 
-    for (auto& entry : m_systems) entry.second->drawStep();
+    forEachSystem([](WorldSystem& s) { s.drawStep(); });
 
     runDestruction(false);
     applySceneLoad();

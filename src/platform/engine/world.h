@@ -140,6 +140,12 @@ private:
     void collectGarbage();
     template <class Fn>
     void forEachObject(bool includeInactive, Fn&& fn) const;
+    // By index: a step may add a system (the first use of one), which joins from the next step on.
+    template <class Fn>
+    void forEachSystem(Fn&& fn) {
+        const std::size_t count = m_systems.size();
+        for (std::size_t i = 0; i < count; ++i) fn(*m_systems[i].second);
+    }
 
     Time m_time;
     Random m_random;

@@ -269,10 +269,10 @@ TEST_F(SchemaTest, RegistrationMistakesAreRefused) {
         setAssertHandler([](const char*, const char* message, const char*, int) { throw std::logic_error(message); });
     TypeRegistry& registry = TypeRegistry::global();
     EXPECT_THROW(registry.component<BadAsset>(
-                     "TestBadAsset", [](TypeBuilder<BadAsset>& t) { t.asset("sprite", &BadAsset::sprite, "sprite"); }),
+                     "TestBadAsset", [](TypeBuilder<BadAsset>& t) { t.asset("sprite", &BadAsset::sprite, "no-such-kind"); }),
                  std::logic_error);
     EXPECT_THAT(log::captured().back().text,
-                ::testing::HasSubstr("names the asset kind \"sprite\", which nothing registered"));
+                ::testing::HasSubstr("names the asset kind \"no-such-kind\", which nothing registered"));
     EXPECT_THROW(registry.component<SecondProbe>("TestProbe"), std::logic_error);
     EXPECT_EQ(log::captured().back().text, "type registration: two different types are registered as TestProbe");
     setAssertHandler(previous);

@@ -1,0 +1,89 @@
+// The analytics service: events kept in order with their time, in memory and in a file that outlives
+// the run, and listed by `dropfront --analytics`.
+#include "platform/services/analytics_service.h"
+
+#include "platform/engine/log.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+namespace df {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::setEcho(false);
+        dir = fs::temp_directory_path() / ("dropfront-analytics-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        log::setEcho(true);
+    }
+    fs::path dir;
+};
+
+TEST_F(AnalyticsTest, EventsAreKeptInOrderWithTheirTime) {
+    World world;
+    AnalyticsService& analytics = AnalyticsService::of(world);
+    std::int64_t now = 1'798'000'000'000;
+    analytics.setClock([&now] { return now; });
+    analytics.logDesignEvent("Showing_Level_Selection_Screen");
+    now += 1500;
+    analytics.logDesignEvent("User_Unlocked_Level_No_3_from_Rewarded_Ad");
+    const auto events = analytics.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Showing_Level_Selection_Screen");
+    EXPECT_EQ(events[1].name, "User_Unlocked_Level_No_3_from_Rewarded_Ad");
+    EXPECT_EQ(events[1].time - events[0].time, 1500);
+    EXPECT_EQ(formatEventTime(0), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(formatEventTime(1'798'000'001'500), "2026-12-23T04:26:41.500Z");
+}
+
+TEST_F(AnalyticsTest, TheFileNextToTheProgressOutlivesTheRunAndIsListedByTheExecutable) {
+    const fs::path progress = dir / "progress.db";
+    ASSERT_EQ(AnalyticsService::pathNextTo(progress), dir / "analytics.db");
+    {
+        AnalyticsService analytics(AnalyticsService::pathNextTo(progress));
+        ASSERT_TRUE(analytics.ok()) << analytics.error();
+        analytics.setClock([] { return std::int64_t{86'400'000}; });
+        analytics.logDesignEvent("User_Rated_from_Main_Menu_Button");
+        analytics.logDesignEvent("Showing_Level_Selection_Screen");
+    }
+    EXPECT_EQ(AnalyticsService(dir / "analytics.db").events().size(), 2u) << "reopened";
+
+    const std::string command = std::string(DF_EXECUTABLE) + " --analytics --prefs " + progress.string() + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) output += buffer.data();
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output, "1970-01-02T00:00:00.000Z User_Rated_from_Main_Menu_Button\n"
+                      "1970-01-02T00:00:00.000Z Showing_Level_Selection_Screen\n");
+}
+
+TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsReportedAndTheGameGoesOn) {
+    fs::create_directories(dir / "analytics.db"); // a folder where the file should be
+    log::clearCaptured();
+    AnalyticsService analytics(dir / "analytics.db");
+    EXPECT_FALSE(analytics.ok());
+    EXPECT_NE(analytics.error().find("analytics.db"), std::string::npos) << analytics.error();
+    analytics.logDesignEvent("Showing_Level_Selection_Screen");
+    EXPECT_TRUE(analytics.events().empty());
+    EXPECT_EQ(printAnalytics(dir / "missing.db"), 1);
+}
+
+} // namespace
+} // namespace df
