@@ -1,5 +1,7 @@
 // The dropfront executable run as a player or a bot would run it: a headless run, its exit codes and its
 // error lines.
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -39,13 +41,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 class AppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("dropfront-app-test-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    df::test::TempDir dir{"app"};
 };
 
 TEST_F(AppTest, HeadlessRunPlaysTheDemoSceneAndSavesToTheGivenFile) {

@@ -17,6 +17,8 @@
 #include "progress/my_game_constants.h"
 #include "sound/sound_types.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,19 +84,14 @@ protected:
     void SetUp() override {
         log::setEcho(false);
         log::clearCaptured();
-        dir = fs::temp_directory_path() / ("dropfront-sound-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
         log::setEcho(true);
     }
     static void addAudio(World& world) {
         world.addSystem<AudioSystem>(world, std::make_unique<NullAudioBackend>(), fs::path(DF_SOURCE_DIR) / "assets");
     }
-    fs::path dir;
+    test::TempDir dir{"sound"};
 };
 
 TEST_F(SoundManagerTest, AFirstRunPlaysAtTheDefaultVolumesAndShowsTheSlidersThere) {
@@ -230,7 +227,7 @@ TEST_F(SoundManagerTest, AScenesSlidersAndButtonsBindToTheManagerByName) {
           {"type": "RectTransform", "anchoredPosition": [0, 100], "sizeDelta": [400, 40]},
           {"type": "Slider", "onValueChanged": [{"target": "@sound", "op": "changeMusic_Vol"}]}]}]}
     ]})";
-    AssetLibrary library(dir);
+    AssetLibrary library(dir.path());
     World world(WorldOptions{.sceneResolver = library.resolver()});
     library.attach(world);
     addAudio(world);

@@ -4,6 +4,8 @@
 
 #include "platform/engine/log.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,16 +23,11 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log::setEcho(false);
-        dir = fs::temp_directory_path() / ("dropfront-analytics-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
         log::setEcho(true);
     }
-    fs::path dir;
+    test::TempDir dir{"analytics"};
 };
 
 TEST_F(AnalyticsTest, EventsAreKeptInOrderWithTheirTime) {
