@@ -8,6 +8,8 @@
 #include "platform/engine/schema.h"
 #include "platform/fx/fx_types.h"
 #include "platform/input/input_types.h"
+#include "platform/nav/nav_types.h"
+#include "platform/physics/physics_types.h"
 #include "platform/ui/ui_types.h"
 #include "sound/sound_types.h"
 
@@ -18,6 +20,8 @@ void registerAllTypes(TypeRegistry& registry) {
     registerAnimTypes(registry);
     registerAudioTypes(registry);
     registerFxTypes(registry);
+    registerPhysicsTypes(registry);
+    registerNavTypes(registry);
     registerUiTypes(registry);
     registerInputTypes(registry);
     registerSoundTypes(registry);

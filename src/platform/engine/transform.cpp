@@ -11,7 +11,9 @@
 namespace df {
 
 void Transform::markDirty() {
-    // A dirty transform's descendants are all dirty already, so the walk can stop there.
+    ++s_changeCount;
+    ++m_version;
+    // A dirty transform's descendants are all dirty already (and counted), so the walk can stop there.
     if (m_dirty) return;
     m_dirty = true;
     for (Transform* child : m_children) child->markDirty();

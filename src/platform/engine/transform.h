@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     const glm::mat4& localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const;
 
+    // Change counts for systems that mirror transforms (physics): version() grows when this transform's
+    // world values may have changed (its own local values, its parent, or anything above); changeCount()
+    // when any transform's did, in every world. Compared with values seen before, they tell what to look at.
+    std::uint32_t version() const { return m_version; }
+    static std::uint64_t changeCount() { return s_changeCount; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -96,6 +103,9 @@ private:
     mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 m_lossyScale{1.0f};
     mutable bool m_dirty = false;
+    std::uint32_t m_version = 0;
+
+    static inline std::uint64_t s_changeCount = 0;
 };
 
 } // namespace df

@@ -168,37 +168,49 @@ void World::refreshActivation(GameObject& object) {
     }
 }
 
-void World::activateTree(GameObject& object) {
-    if (!object.m_activeSelf || object.m_activationHeld || object.m_destroyPending) return;
+void World::collectActivation(GameObject& object, std::vector<GameObject*>& out) {
+    if (!object.m_activeSelf || object.m_activationHeld || object.m_destroyPending || object.m_activeInHierarchy) return;
     object.m_activeInHierarchy = true;
-    // Hooks may add components or children; index loops see the additions, which wake on their own.
-    for (std::size_t i = 0; i < object.m_components.size() && object.m_activeInHierarchy; ++i) {
-        Component& c = *object.m_components[i];
-        if (c.m_destroying) continue;
-        if (!c.m_awake) {
-            c.runAwake();
-        } else if (c.m_enabled) {
-            c.runEnable();
+    out.push_back(&object);
+    for (Transform* child : object.m_transform.m_children) collectActivation(child->gameObject(), out);
+}
+
+void World::activateTree(GameObject& object) {
+    // The whole subtree reads as active before the first hook runs, as a parent's creation expects of
+    // its children; then the hooks run pre-order: an object's components in order, then its children.
+    std::vector<GameObject*> activated;
+    collectActivation(object, activated);
+    for (GameObject* o : activated) {
+        // Hooks may add components (which wake on their own) or deactivate what comes later.
+        for (std::size_t i = 0; i < o->m_components.size() && o->m_activeInHierarchy; ++i) {
+            Component& c = *o->m_components[i];
+            if (c.m_destroying) continue;
+            if (!c.m_awake) {
+                c.runAwake();
+            } else if (c.m_enabled) {
+                c.runEnable();
+            }
         }
-    }
-    if (!object.m_activeInHierarchy) return;
-    auto& children = object.m_transform.m_children;
-    for (std::size_t i = 0; i < children.size() && object.m_activeInHierarchy; ++i) {
-        GameObject& child = children[i]->gameObject();
-        if (!child.m_activeInHierarchy) activateTree(child);
     }
 }
 
-void World::deactivateTree(GameObject& object) {
+void World::collectDeactivation(GameObject& object, std::vector<GameObject*>& out) {
     if (!object.m_activeInHierarchy) return;
     object.m_activeInHierarchy = false;
-    for (std::size_t i = 0; i < object.m_components.size(); ++i) {
-        Component& c = *object.m_components[i];
-        m_routines.stopAll(c);
-        c.runDisable();
+    out.push_back(&object);
+    for (Transform* child : object.m_transform.m_children) collectDeactivation(child->gameObject(), out);
+}
+
+void World::deactivateTree(GameObject& object) {
+    std::vector<GameObject*> deactivated;
+    collectDeactivation(object, deactivated);
+    for (GameObject* o : deactivated) {
+        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
+            Component& c = *o->m_components[i];
+            m_routines.stopAll(c);
+            c.runDisable();
+        }
     }
-    auto& children = object.m_transform.m_children;
-    for (std::size_t i = 0; i < children.size(); ++i) deactivateTree(children[i]->gameObject());
 }
 
 void World::destroy(GameObject& object, float delay) {

@@ -129,6 +129,8 @@ private:
     void refreshActivation(GameObject& object);
     void activateTree(GameObject& object);
     void deactivateTree(GameObject& object);
+    void collectActivation(GameObject& object, std::vector<GameObject*>& out);
+    void collectDeactivation(GameObject& object, std::vector<GameObject*>& out);
     void requestStart(Component& component);
     void runStarts();
     void runDestruction(bool all);

@@ -82,6 +82,24 @@ TEST_F(LifecycleTest, ActivationWalksTheTreeInOrder) {
     EXPECT_EQ(test::only(journal, ".awake"), (Journal{"root.awake", "x1.awake", "x2.awake", "y1.awake", "y2.awake"}));
 }
 
+TEST_F(LifecycleTest, WholeSubtreeReadsActiveBeforeTheFirstHook) {
+    struct Watcher : Behaviour {
+        Handle<GameObject> child;
+        bool childActiveAtAwake = false;
+        bool childActiveAtDisable = true;
+        void awake() override { childActiveAtAwake = child->activeInHierarchy(); }
+        void onDisable() override { childActiveAtDisable = child->activeInHierarchy(); }
+    };
+    GameObject& level = world.createObject("level");
+    level.setActive(false);
+    auto& watcher = level.addComponent<Watcher>();
+    watcher.child = world.createObject("enemies", &level);
+    level.setActive(true);
+    EXPECT_TRUE(watcher.childActiveAtAwake) << "a level's setup sees the objects under it as active";
+    level.setActive(false);
+    EXPECT_FALSE(watcher.childActiveAtDisable);
+}
+
 TEST_F(LifecycleTest, DisabledBehaviourSkipsStepsAndStartsWhenFirstEnabled) {
     GameObject& a = world.createObject("a");
     auto& r = a.addComponent<Recorder>(journal, "a");

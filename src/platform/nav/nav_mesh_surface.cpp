@@ -1,0 +1,96 @@
+// Baking, caching and placing a surface's mesh.
+#include "platform/nav/nav_mesh_surface.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/nav/nav_cache.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace df {
+
+void NavMeshSurface::describe(TypeBuilder<NavMeshSurface>& type) {
+    type.field("agentRadius", &NavMeshSurface::agentRadius)
+        .field("agentHeight", &NavMeshSurface::agentHeight)
+        .field("agentMaxClimb", &NavMeshSurface::agentMaxClimb)
+        .field("agentMaxSlope", &NavMeshSurface::agentMaxSlope)
+        .field("cellSize", &NavMeshSurface::cellSize)
+        .field("cellHeight", &NavMeshSurface::cellHeight)
+        .field("defaultArea", &NavMeshSurface::defaultArea)
+        .field("useCache", &NavMeshSurface::useCache)
+        .op("buildNavMesh", &NavMeshSurface::buildNavMesh);
+}
+
+NavBakeSettings NavMeshSurface::settings() const {
+    return {agentRadius, agentHeight, agentMaxClimb, agentMaxSlope, cellSize, cellHeight, defaultArea};
+}
+
+void NavMeshSurface::collectInput() {
+    m_input = {};
+    const GameObject& root = gameObject();
+    // A level being activated (or a scene's batch being closed) enables this surface before the objects
+    // below it, so activity is read from the active flags on the way up rather than from the hierarchy state.
+    auto activeBelowRoot = [&root](const GameObject& object) {
+        for (const Transform* t = &object.transform(); t && &t->gameObject() != &root; t = t->parent()) {
+            if (!t->gameObject().activeSelf()) return false;
+        }
+        return true;
+    };
+    for (Collider* collider : root.getComponentsInChildren<Collider>(true)) {
+        if (!collider->enabled() || collider->isTrigger || collider->kind() == ColliderKind::Controller) continue;
+        if (!activeBelowRoot(collider->gameObject())) continue;
+        const Rigidbody* body = collider->gameObject().getComponentInParent<Rigidbody>();
+        if (body && !body->isKinematic) continue;
+        if (collider->gameObject().getComponentInParent<NavMeshAgent>()) continue;
+        detail::appendColliderTriangles(*collider, m_input);
+    }
+}
+
+void NavMeshSurface::buildNavMesh() {
+    if (!isActiveAndEnabled()) return;
+    release();
+    collectInput();
+    const NavBakeSettings bake = settings();
+    const std::uint64_t key = navInputKey(m_input, bake);
+    if (useCache) {
+        if (std::optional<NavMeshData> cached = loadNavCache(key)) {
+            m_data = std::make_unique<NavMeshData>(std::move(*cached));
+            m_source = NavBakeSource::Cache;
+        }
+    }
+    if (!m_data) {
+        m_data = std::make_unique<NavMeshData>(bakeNavMesh(m_input, bake));
+        m_source = NavBakeSource::Baked;
+        if (useCache) saveNavCache(*m_data);
+    }
+    if (m_data->tiles.empty())
+        log::warning("nav: surface '" + gameObject().name() + "' found no walkable floor in its colliders");
+    NavSystem& system = NavSystem::of(world());
+    m_layer = system.addSurface(*m_data);
+    if (m_layer < 0 && m_source == NavBakeSource::Cache) {
+        log::warning("nav: cache file " + navCacheFile(key).string() + " holds tiles Detour refuses; baking again");
+        m_data = std::make_unique<NavMeshData>(bakeNavMesh(m_input, bake));
+        m_source = NavBakeSource::Baked;
+        saveNavCache(*m_data);
+        m_layer = system.addSurface(*m_data);
+    }
+    if (m_layer < 0) {
+        m_data.reset();
+        m_source = NavBakeSource::None;
+    }
+}
+
+void NavMeshSurface::release() {
+    if (m_data && m_layer >= 0) NavSystem::of(world()).removeSurface(*m_data, m_layer);
+    m_layer = -1;
+    m_data.reset();
+    m_source = NavBakeSource::None;
+}
+
+void NavMeshSurface::onEnable() { buildNavMesh(); }
+
+void NavMeshSurface::onDisable() { release(); }
+
+} // namespace df

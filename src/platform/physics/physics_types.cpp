@@ -1,0 +1,123 @@
+// The physics components' schemas.
+#include "platform/physics/physics_types.h"
+
+#include "platform/engine/schema.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/constant_force.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+
+namespace df {
+namespace {
+
+// Collider is abstract, so each kind lists the fields and operations they share itself.
+template <class T>
+TypeBuilder<T>& colliderFields(TypeBuilder<T>& type) {
+    return type.field("isTrigger", &Collider::isTrigger).op("setIsTrigger", &Collider::setIsTrigger);
+}
+
+template <class T>
+TypeBuilder<T>& jointFields(TypeBuilder<T>& type) {
+    return type.field("connectedBody", &Joint::connectedBody)
+        .field("anchor", &Joint::anchor)
+        .field("connectedAnchor", &Joint::connectedAnchor)
+        .field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
+        .field("enableCollision", &Joint::enableCollision);
+}
+
+} // namespace
+
+void Rigidbody::describe(TypeBuilder<Rigidbody>& type) {
+    using C = RigidbodyConstraints;
+    type.field("mass", &Rigidbody::mass)
+        .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
+        .field("useGravity", &Rigidbody::useGravity)
+        .field("isKinematic", &Rigidbody::isKinematic)
+        .enumField("constraints", &Rigidbody::constraints,
+                   {{"None", C::None},
+                    {"FreezePositionX", C::FreezePositionX},
+                    {"FreezePositionY", C::FreezePositionY},
+                    {"FreezePositionZ", C::FreezePositionZ},
+                    {"FreezeRotationX", C::FreezeRotationX},
+                    {"FreezeRotationY", C::FreezeRotationY},
+                    {"FreezeRotationZ", C::FreezeRotationZ},
+                    {"FreezePosition", C::FreezePosition},
+                    {"FreezeRotation", C::FreezeRotation},
+                    {"FreezeAll", C::FreezeAll}})
+        .op("setIsKinematic", &Rigidbody::setIsKinematic)
+        .op("setUseGravity", &Rigidbody::setUseGravity)
+        .op("setMass", &Rigidbody::setMass)
+        .op("setDrag", &Rigidbody::setDrag)
+        .op("setFreezeRotation", &Rigidbody::setFreezeRotation)
+        .op("wakeUp", &Rigidbody::wakeUp)
+        .op("sleep", &Rigidbody::sleep);
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& type) {
+    colliderFields(type).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+}
+
+void SphereCollider::describe(TypeBuilder<SphereCollider>& type) {
+    colliderFields(type).field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+}
+
+void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& type) {
+    colliderFields(type)
+        .field("center", &CapsuleCollider::center)
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+}
+
+void CharacterController::describe(TypeBuilder<CharacterController>& type) {
+    type.field("center", &CharacterController::center)
+        .field("radius", &CharacterController::radius)
+        .field("height", &CharacterController::height)
+        .field("slopeLimit", &CharacterController::slopeLimit)
+        .field("stepOffset", &CharacterController::stepOffset)
+        .field("skinWidth", &CharacterController::skinWidth)
+        .field("minMoveDistance", &CharacterController::minMoveDistance);
+}
+
+void ConstantForce::describe(TypeBuilder<ConstantForce>& type) {
+    type.field("force", &ConstantForce::force)
+        .field("relativeForce", &ConstantForce::relativeForce)
+        .field("torque", &ConstantForce::torque)
+        .field("relativeTorque", &ConstantForce::relativeTorque);
+}
+
+void HingeJoint::describe(TypeBuilder<HingeJoint>& type) {
+    jointFields(type)
+        .field("axis", &HingeJoint::axis)
+        .field("useLimits", &HingeJoint::useLimits)
+        .field("minAngle", &HingeJoint::minAngle)
+        .field("maxAngle", &HingeJoint::maxAngle);
+}
+
+void ConeTwistJoint::describe(TypeBuilder<ConeTwistJoint>& type) {
+    jointFields(type)
+        .field("twistAxis", &ConeTwistJoint::twistAxis)
+        .field("swingAxis", &ConeTwistJoint::swingAxis)
+        .field("swingLimit1", &ConeTwistJoint::swingLimit1)
+        .field("swingLimit2", &ConeTwistJoint::swingLimit2)
+        .field("twistLimit", &ConeTwistJoint::twistLimit);
+}
+
+void registerPhysicsTypes(TypeRegistry& registry) {
+    // Bodies first: joints name them in their fields.
+    registry.component<Rigidbody>("Rigidbody");
+    registry.component<BoxCollider>("BoxCollider");
+    registry.component<SphereCollider>("SphereCollider");
+    registry.component<CapsuleCollider>("CapsuleCollider");
+    registry.component<CharacterController>("CharacterController");
+    registry.component<ConstantForce>("ConstantForce");
+    registry.component<HingeJoint>("HingeJoint");
+    registry.component<ConeTwistJoint>("ConeTwistJoint");
+}
+
+} // namespace df
