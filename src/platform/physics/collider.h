@@ -70,7 +70,7 @@ private:
     enum class Placement : std::uint8_t {
         None,       // not built yet, or waiting to be placed again
         Standalone, // an object of its own: a static collider, a trigger, a character's capsule
-        Compound,   // a child shape of its rigid body's compound shape
+        Compound,   // part of its rigid body's shape: a child of its compound, or the whole shape when alone
     };
 
     ColliderKind m_kind;

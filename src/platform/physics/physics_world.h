@@ -34,6 +34,12 @@ struct BulletWorld;
 struct PairEvent;
 } // namespace detail
 
+// Events are worked out after each step and delivered then: exits before enters, pairs in the order their
+// colliders were created. A trigger volume reports colliders that a rigid body or a character controller
+// moves (two static colliders never meet); contacts are reported for solid pairs with a dynamic body in them.
+// A collider leaving the physics world (disabled, its object deactivated, its body gone) ends its contacts
+// and overlaps, and their exits come after the next step; one destroyed by then takes its exits with it.
+//
 // Events go to every component of the objects involved that is on an object active in the hierarchy, enabled
 // or not: the collider's object and, for a collider moved by a rigid body on an object above, that body's
 // object too. A handler may destroy or deactivate anything; what is gone by then is skipped.
