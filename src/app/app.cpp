@@ -14,6 +14,8 @@
 #include "platform/fx/decal_pool.h"
 #include "platform/fx/tracer_system.h"
 #include "platform/input/touch_input.h"
+#include "platform/nav/nav_system.h"
+#include "platform/physics/physics_world.h"
 #include "platform/services/ad_service.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/device.h"
@@ -55,6 +57,9 @@ std::optional<std::string> startScene(const CommandLine& options, const std::vec
 } // namespace
 
 void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool windowed) {
+    // Physics before navigation, so that every run steps them in the same order.
+    PhysicsWorld::of(world);
+    NavSystem::of(world);
     world.addSystem<AnimLibrary>(assetDir);
     auto& audio = world.addSystem<AudioSystem>(
         world, AudioOptions{.device = windowed ? AudioOptions::Device::OpenAl : AudioOptions::Device::Null, .assetDir = assetDir});

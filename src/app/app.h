@@ -14,9 +14,10 @@ namespace df::app {
 // Runs the game as the command line asks; returns the process exit code.
 int run(const CommandLine& options);
 
-// The systems every running world has from the start: animation assets, sound, tracers, decals, the
-// touch-input kit with the shipped input map, adverts, the device and the quality settings.
-// Physics and navigation join a world when its first body, collider or agent appears.
+// The systems every running world has from the start: physics, navigation, animation assets, sound,
+// tracers, decals, the touch-input kit with the shipped input map, adverts, the device and the quality
+// settings. (A world without them, as in tests, gets physics and navigation with its first body,
+// collider or agent.)
 void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool windowed);
 
 } // namespace df::app
