@@ -53,7 +53,7 @@ struct Svf {
         a2 = g * a1;
         a3 = g * a2;
     }
-    // Low, band (unity gain at the centre) or high pass.
+    // Low, band (a gain of one at the centre) or high pass.
     float process(float v0, Filter::Type type) {
         const float v3 = v0 - ic2;
         const float v1 = a1 * ic1 + a2 * v3;
