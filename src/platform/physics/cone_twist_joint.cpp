@@ -9,11 +9,6 @@
 
 namespace df {
 
-namespace {
-// How much of a limit's bounce is kept: below 1 a limb resting against its limit settles instead of rattling.
-constexpr float kLimitRelaxation = 0.5f;
-} // namespace
-
 void ConeTwistJoint::setAxes(const glm::vec3& twist, const glm::vec3& swing) {
     twistAxis = twist;
     swingAxis = swing;
@@ -35,7 +30,7 @@ std::unique_ptr<btTypedConstraint> ConeTwistJoint::makeConstraint(btRigidBody& c
     auto joint = std::make_unique<btConeTwistConstraint>(connected, own, connectedFrame, ownFrame);
     // Bullet's first swing span is about the frame's z axis, the second about its y axis.
     joint->setLimit(glm::radians(std::max(swingLimit2, 0.0f)), glm::radians(std::max(swingLimit1, 0.0f)),
-                    glm::radians(std::max(twistLimit, 0.0f)), 1.0f, 0.3f, kLimitRelaxation);
+                    glm::radians(std::max(twistLimit, 0.0f)), 1.0f, 0.3f, detail::kLimitRelaxation);
     return joint;
 }
 

@@ -7,11 +7,6 @@
 
 namespace df {
 
-namespace {
-// How much of a limit's bounce is kept: below 1 a limb resting against its limit settles instead of rattling.
-constexpr float kLimitRelaxation = 0.5f;
-} // namespace
-
 void HingeJoint::setAxis(const glm::vec3& a) {
     axis = a;
     remake();
@@ -32,7 +27,7 @@ std::unique_ptr<btTypedConstraint> HingeJoint::makeConstraint(btRigidBody& conne
     auto hinge = std::make_unique<btHingeConstraint>(connected, own, connectedFrame, ownFrame, false);
     if (useLimits) {
         // Bullet measures the angle the other way round: a positive turn of `own` reads negative.
-        hinge->setLimit(glm::radians(-maxAngle), glm::radians(-minAngle), 0.9f, 0.3f, kLimitRelaxation);
+        hinge->setLimit(glm::radians(-maxAngle), glm::radians(-minAngle), 0.9f, 0.3f, detail::kLimitRelaxation);
     }
     return hinge;
 }

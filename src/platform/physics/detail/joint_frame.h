@@ -10,6 +10,9 @@
 
 namespace df::detail {
 
+// How much of a limit's bounce is kept: below 1 a limb resting against its limit settles instead of rattling.
+inline constexpr float kLimitRelaxation = 0.5f;
+
 // The unit direction nearest `hint` that is square to unit `axis`.
 inline glm::vec3 perpendicular(const glm::vec3& axis, const glm::vec3& hint) {
     glm::vec3 p = hint - axis * glm::dot(axis, hint);
