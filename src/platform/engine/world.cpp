@@ -73,7 +73,7 @@ void World::step(float realDelta) {
 
     forEachSystem([](WorldSystem& s) { s.drawStep(); });
 
-    runDestruction(false);
+    runDestruction();
     applySceneLoad();
     collectGarbage();
     m_prefs->endFrame();
@@ -237,11 +237,11 @@ void World::markDestroying(GameObject& object) {
     for (Transform* child : object.m_transform.m_children) markDestroying(child->gameObject());
 }
 
-void World::runDestruction(bool all) {
+void World::runDestruction() {
     // Destruction hooks may destroy more; those due now go in the same pass.
     for (std::size_t i = 0; i < m_pendingDestroy.size(); ++i) {
         PendingDestroy entry = m_pendingDestroy[i];
-        if (!all && entry.dueAt > m_time.time() + 1e-9) continue;
+        if (entry.dueAt > m_time.time() + 1e-9) continue;
         m_pendingDestroy[i].target.reset();
         EngineObject* target = entry.target.get();
         if (!target) continue;
@@ -398,7 +398,7 @@ void World::applySceneLoad() {
     m_applyingLoad = true;
     loadSceneNow(name);
     m_applyingLoad = false;
-    runDestruction(false); // what the new scene's creation hooks destroyed at once
+    runDestruction(); // what the new scene's creation hooks destroyed at once
 }
 
 bool World::loadSceneNow(std::string_view name) {

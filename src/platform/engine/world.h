@@ -133,7 +133,7 @@ private:
     void collectDeactivation(GameObject& object, std::vector<GameObject*>& out);
     void requestStart(Component& component);
     void runStarts();
-    void runDestruction(bool all);
+    void runDestruction();
     void destroyNow(GameObject& object);
     void destroyNow(Component& component);
     void markDestroying(GameObject& object);
