@@ -12,9 +12,11 @@
 #include "platform/physics/box_collider.h"
 
 #include <benchmark/benchmark.h>
+#include <DetourNode.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -37,6 +39,13 @@ struct CacheFolder {
     }
     std::filesystem::path path;
 };
+
+// Seconds of CPU this thread has run: a frame's cost without the time the machine gave to other work.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::unique_ptr<df::World> makeWorld() {
     df::WorldOptions options;
@@ -123,15 +132,19 @@ void BM_CrowdUpdate100(benchmark::State& state) {
         agents.back()->setDestination(randomPointOnMesh(random, level.nav().mesh()));
     }
     for (int i = 0; i < 100; ++i) level.nav().step(kStep); // past the first path searches
-    double total = 0.0, worst = 0.0;
+    double total = 0.0, worst = 0.0, totalCpu = 0.0, worstCpu = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
+        const double cpuBegin = threadSeconds();
         const auto begin = std::chrono::steady_clock::now();
         level.nav().step(kStep);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double cpu = threadSeconds() - cpuBegin;
         state.SetIterationTime(seconds);
         total += seconds;
         worst = std::max(worst, seconds);
+        totalCpu += cpu;
+        worstCpu = std::max(worstCpu, cpu);
         ++frames;
         for (df::NavMeshAgent* a : agents) {
             if (a->velocity() == glm::vec3(0.0f) && !a->pathPending())
@@ -142,6 +155,9 @@ void BM_CrowdUpdate100(benchmark::State& state) {
     state.counters["avg_ms"] = average * 1e3;
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["worst_over_avg"] = worst / average;
+    // The same frames on this thread's CPU clock: a worst frame the machine stretched by running something
+    // else shows here at its own cost.
+    state.counters["worst_cpu_over_avg"] = worstCpu / (totalCpu / static_cast<double>(frames));
     state.counters["budget_60Hz"] = average * 1e3 / kFrameBudgetMs;
 }
 BENCHMARK(BM_CrowdUpdate100)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -159,6 +175,9 @@ void BM_PathAcrossLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(path);
     }
     state.counters["corners"] = static_cast<double>(corners);
+    // Search nodes the last query opened, and the length of the path it found (m).
+    state.counters["nodes"] = mesh.query().getNodePool()->getNodeCount();
+    state.counters["length"] = mesh.calculatePath(from, to).length();
     int polygons = 0;
     const dtNavMesh& detour = level.nav().mesh().detour();
     for (int i = 0; i < detour.getMaxTiles(); ++i) {
