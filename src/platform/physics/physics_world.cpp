@@ -78,6 +78,20 @@ glm::vec3 unitOrZero(const glm::vec3& v) {
 
 constexpr int kAnyGroup = btBroadphaseProxy::AllFilter; // the pair filter decides; Bullet's groups are unused
 
+// The segment a ray query tests: from the origin along the unit direction, as far as it may reach.
+// Empty for a zero direction or a distance that is not positive.
+struct RaySegment {
+    btVector3 from, to;
+    float distance;
+};
+
+std::optional<RaySegment> raySegment(const glm::vec3& origin, const glm::vec3& direction, float maxDistance) {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+    const float distance = std::min(maxDistance, PhysicsWorld::kMaxQueryDistance);
+    return RaySegment{toBt(origin), toBt(origin + direction / length * distance), distance};
+}
+
 } // namespace
 
 // --- Lifetime
@@ -920,29 +934,23 @@ RaycastHit PhysicsWorld::hitFrom(Collider& c, const glm::vec3& point, const glm:
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                 LayerMask layerMask, QueryTriggers triggers) {
-    const float length = glm::length(direction);
-    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+    const auto ray = raySegment(origin, direction, maxDistance);
+    if (!ray) return std::nullopt;
     syncTransforms();
-    const float distance = std::min(maxDistance, kMaxQueryDistance);
-    const btVector3 from = toBt(origin);
-    const btVector3 to = toBt(origin + direction / length * distance);
-    detail::ClosestRay callback({layerMask, triggers == QueryTriggers::Collide}, from, to);
-    dynamics().rayTest(from, to, callback);
+    detail::ClosestRay callback({layerMask, triggers == QueryTriggers::Collide}, ray->from, ray->to);
+    dynamics().rayTest(ray->from, ray->to, callback);
     if (!callback.hit.collider) return std::nullopt;
     return hitFrom(*callback.hit.collider, toGlm(callback.hit.point), toGlm(callback.hit.normal),
-                   callback.hit.fraction * distance);
+                   callback.hit.fraction * ray->distance);
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                  LayerMask layerMask, QueryTriggers triggers) {
-    const float length = glm::length(direction);
-    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return {};
+    const auto ray = raySegment(origin, direction, maxDistance);
+    if (!ray) return {};
     syncTransforms();
-    const float distance = std::min(maxDistance, kMaxQueryDistance);
-    const btVector3 from = toBt(origin);
-    const btVector3 to = toBt(origin + direction / length * distance);
-    detail::AllRays callback({layerMask, triggers == QueryTriggers::Collide}, from, to);
-    dynamics().rayTest(from, to, callback);
+    detail::AllRays callback({layerMask, triggers == QueryTriggers::Collide}, ray->from, ray->to);
+    dynamics().rayTest(ray->from, ray->to, callback);
     std::sort(callback.hits.begin(), callback.hits.end(), [](const detail::QueryHit& x, const detail::QueryHit& y) {
         if (x.fraction != y.fraction) return x.fraction < y.fraction;
         return x.collider->creationIndex() < y.collider->creationIndex();
@@ -950,7 +958,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const 
     std::vector<RaycastHit> hits;
     hits.reserve(callback.hits.size());
     for (const auto& h : callback.hits) {
-        hits.push_back(hitFrom(*h.collider, toGlm(h.point), toGlm(h.normal), h.fraction * distance));
+        hits.push_back(hitFrom(*h.collider, toGlm(h.point), toGlm(h.normal), h.fraction * ray->distance));
     }
     return hits;
 }
