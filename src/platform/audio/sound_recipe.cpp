@@ -69,7 +69,7 @@ public:
     void read(const json& doc, SoundRecipe& out) {
         if (!r.expectObject(doc, "an object with layers or music")) return;
         const std::size_t before = r.errorCount();
-        onlyKeys(doc, {"sampleRate", "length", "loop", "peak", "seed", "echo", "layers", "music"}, "a recipe key");
+        r.onlyKeys(doc, {"sampleRate", "length", "loop", "peak", "seed", "echo", "layers", "music"}, "a recipe key");
         if (doc.contains("sampleRate")) {
             auto s = r.at("sampleRate");
             if (auto n = r.readInt(doc["sampleRate"], 8000, 96000)) out.sampleRate = *n;
@@ -88,7 +88,7 @@ public:
             auto s = r.at("echo");
             const json& e = doc["echo"];
             if (r.expectObject(e, "an echo {\"delay\", \"feedback\", \"mix\"}")) {
-                onlyKeys(e, {"delay", "feedback", "mix"}, "an echo key");
+                r.onlyKeys(e, {"delay", "feedback", "mix"}, "an echo key");
                 number(e, "delay", out.echo.delay, 0.0f, 2.0f);
                 number(e, "feedback", out.echo.feedback, 0.0f, 0.9f);
                 number(e, "mix", out.echo.mix, 0.0f, 1.0f);
@@ -114,17 +114,6 @@ public:
     }
 
 private:
-    void onlyKeys(const json& object, std::vector<std::string_view> allowed, std::string_view what) {
-        if (!object.is_object()) return;
-        std::string list;
-        for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        for (const auto& [key, value] : object.items()) {
-            if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
-            auto step = r.at(key);
-            r.fail(std::string(what) + " (" + list + ")", jsonQuote(key));
-        }
-    }
-
     void number(const json& object, const char* key, float& out, float low, float high) {
         if (!object.contains(key)) return;
         auto step = r.at(key);
@@ -162,6 +151,18 @@ private:
         if (out.empty()) r.fail("at least one vowel", v);
     }
 
+    // A periodic modulation {"rate", "depth"} under `key`, each from 0 to its maximum.
+    void modulation(const json& o, const char* key, float& rate, float maxRate, float& depth, float maxDepth) {
+        if (!o.contains(key)) return;
+        auto s = r.at(key);
+        const json& v = o[key];
+        if (r.expectObject(v, std::string("a ") + key + " {\"rate\", \"depth\"}")) {
+            r.onlyKeys(v, {"rate", "depth"}, std::string("a ") + key + " key");
+            number(v, "rate", rate, 0.0f, maxRate);
+            number(v, "depth", depth, 0.0f, maxDepth);
+        }
+    }
+
     void readVoiceKeys(const json& o, Voice& voice) {
         if (o.contains("wave")) {
             auto s = r.at("wave");
@@ -185,29 +186,13 @@ private:
         number(o, "duty", voice.duty, 0.05f, 0.95f);
         number(o, "glide", voice.glide, 0.01f, 100.0f);
         number(o, "drive", voice.drive, 0.0f, 20.0f);
-        if (o.contains("vibrato")) {
-            auto s = r.at("vibrato");
-            const json& v = o["vibrato"];
-            if (r.expectObject(v, "a vibrato {\"rate\", \"depth\"}")) {
-                onlyKeys(v, {"rate", "depth"}, "a vibrato key");
-                number(v, "rate", voice.vibratoRate, 0.0f, 50.0f);
-                number(v, "depth", voice.vibratoDepth, 0.0f, 12.0f);
-            }
-        }
-        if (o.contains("tremolo")) {
-            auto s = r.at("tremolo");
-            const json& v = o["tremolo"];
-            if (r.expectObject(v, "a tremolo {\"rate\", \"depth\"}")) {
-                onlyKeys(v, {"rate", "depth"}, "a tremolo key");
-                number(v, "rate", voice.tremoloRate, 0.0f, 200.0f);
-                number(v, "depth", voice.tremoloDepth, 0.0f, 1.0f);
-            }
-        }
+        modulation(o, "vibrato", voice.vibratoRate, 50.0f, voice.vibratoDepth, 12.0f);
+        modulation(o, "tremolo", voice.tremoloRate, 200.0f, voice.tremoloDepth, 1.0f);
         if (o.contains("envelope")) {
             auto s = r.at("envelope");
             const json& e = o["envelope"];
             if (r.expectObject(e, "an envelope {\"attack\", \"decay\", \"sustain\", \"release\"}")) {
-                onlyKeys(e, {"attack", "decay", "sustain", "release"}, "an envelope key");
+                r.onlyKeys(e, {"attack", "decay", "sustain", "release"}, "an envelope key");
                 number(e, "attack", voice.envelope.attack, 0.0f, 30.0f);
                 number(e, "decay", voice.envelope.decay, 0.0f, 30.0f);
                 number(e, "sustain", voice.envelope.sustain, 0.0f, 1.0f);
@@ -219,7 +204,7 @@ private:
             const json& f = o["filter"];
             if (r.expectObject(f, "a filter {\"type\", \"cutoff\", \"cutoffEnd\", \"resonance\", \"lfoRate\", "
                                   "\"lfoDepth\"}")) {
-                onlyKeys(f, {"type", "cutoff", "cutoffEnd", "resonance", "lfoRate", "lfoDepth"}, "a filter key");
+                r.onlyKeys(f, {"type", "cutoff", "cutoffEnd", "resonance", "lfoRate", "lfoDepth"}, "a filter key");
                 {
                     auto t = r.at("type");
                     const json& type = f.contains("type") ? f["type"] : kNull;
@@ -253,7 +238,7 @@ private:
         const std::size_t before = r.errorCount();
         std::vector<std::string_view> keys = kVoiceKeys;
         for (std::string_view k : {"start", "length", "frequency", "frequencyEnd"}) keys.push_back(k);
-        onlyKeys(o, keys, "a layer key");
+        r.onlyKeys(o, keys, "a layer key");
         readVoiceKeys(o, layer.voice);
         number(o, "start", layer.start, 0.0f, 600.0f);
         number(o, "length", layer.length, 0.0f, 600.0f);
@@ -306,7 +291,7 @@ private:
 
     void readMusic(const json& m, Music& music) {
         if (!r.expectObject(m, "music {\"tempo\", \"beats\", \"tracks\"}")) return;
-        onlyKeys(m, {"tempo", "beats", "tracks"}, "a music key");
+        r.onlyKeys(m, {"tempo", "beats", "tracks"}, "a music key");
         number(m, "tempo", music.tempo, 20.0f, 400.0f);
         number(m, "beats", music.beats, 0.0f, 4096.0f);
         auto s = r.at("tracks");
@@ -316,13 +301,13 @@ private:
             auto t = r.at(i);
             const json& o = tracks[i];
             if (!r.expectObject(o, "a track {\"voice\", \"frequency\", \"legato\", \"pattern\"}")) continue;
-            onlyKeys(o, {"voice", "frequency", "legato", "pattern"}, "a track key");
+            r.onlyKeys(o, {"voice", "frequency", "legato", "pattern"}, "a track key");
             Track track;
             if (o.contains("voice")) {
                 auto v = r.at("voice");
                 const json& voice = o["voice"];
                 if (r.expectObject(voice, "a voice")) {
-                    onlyKeys(voice, kVoiceKeys, "a voice key");
+                    r.onlyKeys(voice, kVoiceKeys, "a voice key");
                     readVoiceKeys(voice, track.voice);
                 }
             }
