@@ -1,5 +1,6 @@
 // Navigation costs: baking a 100 m level of 200 boxes and loading it from the cache, one crowd update of 100
-// avoiding agents (average and worst frame), a path across the level and nearest-point sampling.
+// avoiding agents (average and worst frame), a path across the level, compiling its polygon graph and
+// nearest-point sampling.
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/random.h"
@@ -12,7 +13,6 @@
 #include "platform/physics/box_collider.h"
 
 #include <benchmark/benchmark.h>
-#include <DetourNode.h>
 
 #include <algorithm>
 #include <chrono>
@@ -175,8 +175,9 @@ void BM_PathAcrossLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(path);
     }
     state.counters["corners"] = static_cast<double>(corners);
-    // Search nodes the last query opened, and the length of the path it found (m).
-    state.counters["nodes"] = mesh.query().getNodePool()->getNodeCount();
+    // Polygons the last search reached, the compiled graph's size, and the length of the path found (m).
+    state.counters["nodes"] = mesh.pathNodesOpened();
+    state.counters["graph_bytes"] = static_cast<double>(mesh.graph().bytes());
     state.counters["length"] = mesh.calculatePath(from, to).length();
     int polygons = 0;
     const dtNavMesh& detour = level.nav().mesh().detour();
@@ -186,6 +187,20 @@ void BM_PathAcrossLevel(benchmark::State& state) {
     state.counters["polygons"] = polygons;
 }
 BENCHMARK(BM_PathAcrossLevel)->Unit(benchmark::kMicrosecond);
+
+// Compiling the level's polygon graph, as the first path search after tiles come or go does.
+void BM_CompileNavGraph(benchmark::State& state) {
+    CacheFolder cache;
+    Level level = buildLevel(true);
+    df::detail::NavGraph graph;
+    for (auto _ : state) {
+        graph.build(level.nav().mesh().detour());
+        benchmark::DoNotOptimize(graph.nodeCount());
+    }
+    state.counters["nodes"] = graph.nodeCount();
+    state.counters["edges"] = static_cast<double>(graph.edgeCount());
+}
+BENCHMARK(BM_CompileNavGraph)->Unit(benchmark::kMicrosecond);
 
 void BM_SamplePosition(benchmark::State& state) {
     CacheFolder cache;

@@ -21,10 +21,12 @@ constexpr float kEndReach = 1.0f;
 constexpr int kQueryNodes = 4096;
 
 // Cost per metre of every area. The search's distance-to-goal estimate counts a full metre per metre, so a
-// cost of one half weighs that estimate double: a path across a cluttered level opens about a quarter of the
-// polygons it would otherwise (a hundred rather than four hundred on a 100 m level of 200 boxes). The
-// corridor still follows polygon edge midpoints, so its length was never exact; the straightened path across
-// that level comes out no longer than with full costs.
+// cost of one half weighs that estimate double and the search heads for the goal more greedily: across a
+// 100 m level of 200 boxes it reaches about 120 polygons instead of 420, and the whole path query takes
+// about 7 microseconds instead of 15, where we allow 10. Full costs would find the cheapest corridor, but
+// only as measured between polygon edge midpoints, not once it is pulled straight: over a thousand random
+// paths on that level the weighted ones come out less than 1 % longer on average (a few up to a quarter
+// longer, some shorter). The crowd's searches use the same costs.
 constexpr float kAreaCost = 0.5f;
 
 constexpr int bitsFor(int count) {
@@ -131,6 +133,14 @@ NavMeshHit NavMesh::samplePosition(const glm::vec3& point, float maxDistance, in
     return {found, distance, true, static_cast<int>(1u << poly->getArea())};
 }
 
+const detail::NavGraph& NavMesh::graph() const {
+    if (m_graphVersion != m_version) {
+        m_graph.build(*m_mesh);
+        m_graphVersion = m_version;
+    }
+    return m_graph;
+}
+
 NavMeshPath NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, int areaMask) const {
     NavMeshPath path;
     dtQueryFilter filter;
@@ -141,17 +151,18 @@ NavMeshPath NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, i
     if (dtStatusFailed(m_query->findNearestPoly(&from.x, extents, &filter, &startRef, start)) || startRef == 0) return path;
     if (dtStatusFailed(m_query->findNearestPoly(&to.x, extents, &filter, &endRef, end)) || endRef == 0) return path;
 
-    dtPolyRef polys[kMaxPathPolys];
-    int polyCount = 0;
-    if (dtStatusFailed(m_query->findPath(startRef, endRef, start, end, &filter, polys, &polyCount, kMaxPathPolys)) ||
-        polyCount == 0)
+    if (!m_search.findPath(graph(), startRef, endRef, {start[0], start[1], start[2]}, {end[0], end[1], end[2]},
+                           filter, m_corridor, kMaxPathPolys) ||
+        m_corridor.empty())
         return path;
-    const bool complete = polys[polyCount - 1] == endRef;
-    if (!complete) m_query->closestPointOnPoly(polys[polyCount - 1], end, end, nullptr);
+    const int polyCount = static_cast<int>(m_corridor.size());
+    const bool complete = m_corridor.back() == endRef;
+    if (!complete) m_query->closestPointOnPoly(m_corridor.back(), end, end, nullptr);
 
     float straight[kMaxPathPolys * 3];
     int cornerCount = 0;
-    m_query->findStraightPath(start, end, polys, polyCount, straight, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    m_query->findStraightPath(start, end, m_corridor.data(), polyCount, straight, nullptr, nullptr, &cornerCount,
+                              kMaxPathPolys);
     path.corners.reserve(static_cast<std::size_t>(cornerCount));
     for (int i = 0; i < cornerCount; ++i) path.corners.emplace_back(straight[3 * i], straight[3 * i + 1], straight[3 * i + 2]);
     path.status = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;

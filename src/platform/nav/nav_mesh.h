@@ -2,6 +2,8 @@
 // with the queries game code asks of it (nearest point, path, straight-line walk), and the baked data itself.
 #pragma once
 
+#include "platform/nav/detail/nav_graph.h"
+#include "platform/nav/detail/nav_graph_search.h"
 #include "platform/nav/detail/recast_ptr.h"
 
 #include <glm/glm.hpp>
@@ -77,6 +79,8 @@ public:
 
     // The nearest point of the mesh within `maxDistance` metres of `point`, in an area of `areaMask`.
     NavMeshHit samplePosition(const glm::vec3& point, float maxDistance, int areaMask = kAllAreas) const;
+    // Searches the polygon graph (compiled again first if tiles came or went since the last search), then
+    // pulls the corridor straight. The queries share search state: one thread at a time.
     NavMeshPath calculatePath(const glm::vec3& from, const glm::vec3& to, int areaMask = kAllAreas) const;
     // Walks the mesh surface in a straight line; hit is true when an edge stops it, at `position`.
     NavMeshHit raycast(const glm::vec3& from, const glm::vec3& to, int areaMask = kAllAreas) const;
@@ -87,12 +91,23 @@ public:
     dtNavMesh& detour() { return *m_mesh; }
     const dtNavMesh& detour() const { return *m_mesh; }
     dtNavMeshQuery& query() const { return *m_query; }
+    // The polygon graph of the tiles now in the mesh. It copies the polygons' flags and areas when compiled,
+    // so it sees tiles come and go but not flags or areas changed on detour() directly.
+    const detail::NavGraph& graph() const;
+    // Polygons the last calculatePath search reached.
+    int pathNodesOpened() const { return m_search.nodesOpened(); }
 
 private:
     detail::RecastPtr<dtNavMesh> m_mesh;
     detail::RecastPtr<dtNavMeshQuery> m_query;
     std::uint64_t m_version = 0;
     int m_tileCount = 0;
+    // Compiled from the tiles on the first search after they change; the search's records are kept between
+    // queries so that a query allocates nothing.
+    mutable detail::NavGraph m_graph;
+    mutable std::uint64_t m_graphVersion = ~std::uint64_t{0};
+    mutable detail::NavGraphSearch m_search;
+    mutable std::vector<dtPolyRef> m_corridor;
 };
 
 namespace detail {
