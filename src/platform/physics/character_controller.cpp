@@ -95,6 +95,7 @@ CharacterController::Sweep CharacterController::sweep(const glm::vec3& from, con
     if (length < kTiny) return result;
     detail::QueryFilter filter;
     filter.skip = m_object.get();
+    filter.self = this;
     filter.matrix = &m_physics->layerCollisionMatrix();
     filter.layer = gameObject().layer();
     detail::ClosestSweep callback(filter);
@@ -159,6 +160,7 @@ bool CharacterController::walkableGround(const Sweep& hit, const glm::vec3& caps
     const glm::vec3 to = from - kUpAxis * (4.0f * kEdgeProbe);
     detail::QueryFilter filter;
     filter.skip = m_object.get();
+    filter.self = this;
     filter.matrix = &m_physics->layerCollisionMatrix();
     filter.layer = gameObject().layer();
     detail::ClosestRay probe(filter, toBt(from), toBt(to));
@@ -199,6 +201,7 @@ glm::vec3 CharacterController::settle(glm::vec3 position, float distance, float 
 glm::vec3 CharacterController::depenetrate(glm::vec3 position) const {
     detail::QueryFilter filter;
     filter.skip = m_object.get();
+    filter.self = this;
     filter.matrix = &m_physics->layerCollisionMatrix();
     filter.layer = gameObject().layer();
     btCollisionObject& object = *m_object;

@@ -19,6 +19,7 @@ Collider::Collider(ColliderKind kind) : m_kind(kind), m_creationIndex(s_nextCrea
 Collider::~Collider() {
     // Normally the physics world let go in onDisable; a collider destroyed some other way still leaves.
     if (m_physics) m_physics->removeCollider(*this);
+    PhysicsWorld::forgetIgnores(*this);
 }
 
 void Collider::onEnable() { PhysicsWorld::of(world()).addCollider(*this); }
@@ -33,6 +34,11 @@ void Collider::setIsTrigger(bool trigger) {
         m_placementDirty = true;
         m_physics->markTopologyDirty();
     }
+}
+
+void Collider::setMaterial(const PhysicsMaterial& m) {
+    material = m;
+    if (m_physics) m_physics->materialChanged(*this);
 }
 
 void Collider::shapeChanged() {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/physics/bounds.h"
+#include "platform/physics/physics_material.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -18,8 +19,13 @@ class btCollisionShape;
 
 namespace df {
 
+class Collider;
 class PhysicsWorld;
 class Rigidbody;
+
+namespace detail {
+inline bool collisionIgnored(const Collider& a, const Collider& b);
+} // namespace detail
 
 enum class ColliderKind : std::uint8_t { Box, Sphere, Capsule, Controller };
 
@@ -32,6 +38,12 @@ public:
     // A trigger volume stops nothing; it reports colliders entering and leaving it.
     bool isTrigger = false;
     void setIsTrigger(bool trigger);
+
+    // How this surface slides and bounces against others. On a rigid body of several colliders each keeps
+    // its own where two surfaces meet in contact; continuous collision's early contacts use the body's first
+    // collider's (in creation order).
+    PhysicsMaterial material;
+    void setMaterial(const PhysicsMaterial& m);
 
     ColliderKind kind() const { return m_kind; }
     // The world box around the shape as physics sees it now; a zero box at the object's position while the
@@ -66,6 +78,7 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
     friend class CharacterController;
+    friend bool detail::collisionIgnored(const Collider& a, const Collider& b);
 
     enum class Placement : std::uint8_t {
         None,       // not built yet, or waiting to be placed again
@@ -90,6 +103,11 @@ private:
     glm::vec3 m_relativePosition{0.0f};
     glm::quat m_relativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<const Transform*> m_ancestors; // the parent chain when placed, to notice reparenting
+
+    // Colliders it does not collide with (PhysicsWorld::ignoreCollision), sorted by address; each lists this
+    // one too, and a collider's destruction takes it off its partners' lists.
+    std::vector<Collider*> m_ignored;
+    PhysicsMaterial m_appliedMaterial;
 
     int m_appliedLayer = -1;
     bool m_appliedTrigger = false;

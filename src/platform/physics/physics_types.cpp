@@ -8,8 +8,13 @@
 #include "platform/physics/cone_twist_joint.h"
 #include "platform/physics/constant_force.h"
 #include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_material.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 
 namespace df {
 namespace {
@@ -17,7 +22,20 @@ namespace {
 // Collider is abstract, so each kind lists the fields and operations they share itself.
 template <class T>
 TypeBuilder<T>& colliderFields(TypeBuilder<T>& type) {
-    return type.field("isTrigger", &Collider::isTrigger).op("setIsTrigger", &Collider::setIsTrigger);
+    return type.field("isTrigger", &Collider::isTrigger)
+        .field("material", &Collider::material)
+        .op("setIsTrigger", &Collider::setIsTrigger);
+}
+
+void describeMaterial(TypeBuilder<PhysicsMaterial>& type) {
+    using M = PhysicsMaterialCombine;
+    const std::initializer_list<std::pair<std::string_view, M>> modes = {
+        {"Average", M::Average}, {"Minimum", M::Minimum}, {"Multiply", M::Multiply}, {"Maximum", M::Maximum}};
+    type.field("dynamicFriction", &PhysicsMaterial::dynamicFriction)
+        .field("staticFriction", &PhysicsMaterial::staticFriction)
+        .field("bounciness", &PhysicsMaterial::bounciness)
+        .enumField("frictionCombine", &PhysicsMaterial::frictionCombine, modes)
+        .enumField("bounceCombine", &PhysicsMaterial::bounceCombine, modes);
 }
 
 template <class T>
@@ -49,6 +67,8 @@ void Rigidbody::describe(TypeBuilder<Rigidbody>& type) {
                     {"FreezePosition", C::FreezePosition},
                     {"FreezeRotation", C::FreezeRotation},
                     {"FreezeAll", C::FreezeAll}})
+        .enumField("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
+                   {{"Discrete", CollisionDetectionMode::Discrete}, {"Continuous", CollisionDetectionMode::Continuous}})
         .op("setIsKinematic", &Rigidbody::setIsKinematic)
         .op("setUseGravity", &Rigidbody::setUseGravity)
         .op("setMass", &Rigidbody::setMass)
@@ -109,7 +129,8 @@ void ConeTwistJoint::describe(TypeBuilder<ConeTwistJoint>& type) {
 }
 
 void registerPhysicsTypes(TypeRegistry& registry) {
-    // Bodies first: joints name them in their fields.
+    // Records before the components whose fields hold them; bodies before joints, which name them.
+    registry.record<PhysicsMaterial>("PhysicsMaterial", describeMaterial);
     registry.component<Rigidbody>("Rigidbody");
     registry.component<BoxCollider>("BoxCollider");
     registry.component<SphereCollider>("SphereCollider");

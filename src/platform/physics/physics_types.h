@@ -5,8 +5,8 @@ namespace df {
 
 class TypeRegistry;
 
-// Registers "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "CharacterController",
-// "ConstantForce", "HingeJoint" and "ConeTwistJoint". Calling again is harmless.
+// Registers the "PhysicsMaterial" record and "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider",
+// "CharacterController", "ConstantForce", "HingeJoint" and "ConeTwistJoint". Calling again is harmless.
 void registerPhysicsTypes(TypeRegistry& registry);
 
 } // namespace df

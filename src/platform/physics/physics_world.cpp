@@ -11,7 +11,9 @@
 #include "platform/physics/detail/bullet_math.h"
 #include "platform/physics/detail/bullet_world.h"
 #include "platform/physics/detail/contact_tracker.h"
+#include "platform/physics/detail/material_callbacks.h"
 #include "platform/physics/detail/object_tag.h"
+#include "platform/physics/detail/pair_ignores.h"
 #include "platform/physics/detail/query_callbacks.h"
 #include "platform/physics/detail/shapes.h"
 #include "platform/physics/joint.h"
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace df {
 
@@ -74,6 +78,20 @@ btVector3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyCons
 glm::vec3 unitOrZero(const glm::vec3& v) {
     const float length = glm::length(v);
     return length > 1e-12f ? v / length : glm::vec3(0.0f);
+}
+
+// The continuous sweep's sphere against the body's thinnest collider: a little smaller, so that it does not
+// catch on surfaces the body rests on.
+constexpr float kSweptSphereShare = 0.8f;
+
+void insertSorted(std::vector<Collider*>& list, Collider* c) {
+    auto at = std::lower_bound(list.begin(), list.end(), c, std::less<Collider*>());
+    list.insert(at, c);
+}
+
+void eraseSorted(std::vector<Collider*>& list, const Collider* c) {
+    auto at = std::lower_bound(list.begin(), list.end(), c, std::less<const Collider*>());
+    if (at != list.end() && *at == c) list.erase(at);
 }
 
 constexpr int kAnyGroup = btBroadphaseProxy::AllFilter; // the pair filter decides; Bullet's groups are unused
@@ -144,6 +162,78 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
         if (c->m_placement == Collider::Placement::Standalone) c->m_placementDirty = true;
     }
     m_dirty = true;
+}
+
+void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    const std::string pair = "\"" + a.gameObject().name() + "\" and \"" + b.gameObject().name() + "\"";
+    if (&a == &b) {
+        log::warning("collider on \"" + a.gameObject().name() + "\" asked to ignore itself: nothing to do");
+        return;
+    }
+    if (&a.world() != m_world || &b.world() != m_world) {
+        log::warning("colliders on " + pair + " are not both in this physics world: their pair is left as it is");
+        return;
+    }
+    syncTransforms(); // placements up to date, so that a shared body shows
+    if (a.m_body && a.m_body == b.m_body) {
+        log::warning("colliders on " + pair +
+                     " move with the same rigid body, which never collides with itself: nothing to ignore");
+        return;
+    }
+    if (detail::collisionIgnored(a, b) == ignore) return;
+    if (ignore) {
+        insertSorted(a.m_ignored, &b);
+        insertSorted(b.m_ignored, &a);
+    } else {
+        eraseSorted(a.m_ignored, &b);
+        eraseSorted(b.m_ignored, &a);
+    }
+    for (Collider* c : {&a, &b}) {
+        if (!c->m_physics) continue; // placed with its flags when it comes back
+        surfaceChanged(*c);
+        refilterPairs(*c);
+    }
+}
+
+bool PhysicsWorld::getIgnoreCollision(const Collider& a, const Collider& b) const {
+    return detail::collisionIgnored(a, b);
+}
+
+void PhysicsWorld::forgetIgnores(Collider& c) {
+    for (Collider* other : c.m_ignored) {
+        eraseSorted(other->m_ignored, &c);
+        if (other->m_ignored.empty() && other->m_physics) other->m_physics->surfaceChanged(*other);
+    }
+    c.m_ignored.clear();
+}
+
+btCollisionObject* PhysicsWorld::carrierOf(Collider& c) const {
+    btCollisionObject* object = nullptr;
+    if (c.m_placement == Collider::Placement::Standalone) {
+        object = c.m_object.get();
+    } else if (c.m_placement == Collider::Placement::Compound && c.m_body && c.m_body->m_inWorld) {
+        object = c.m_body->m_body.get();
+    }
+    return object && object->getBroadphaseHandle() ? object : nullptr;
+}
+
+void PhysicsWorld::materialChanged(Collider& c) {
+    surfaceChanged(c);
+    // Contact points are kept from step to step with the friction and bounce they were made with: they go,
+    // and the next step makes them again with the new surface.
+    if (btCollisionObject* object = carrierOf(c)) {
+        m_bullet->broadphase->getOverlappingPairCache()->cleanProxyFromPairs(object->getBroadphaseHandle(),
+                                                                             m_bullet->dispatcher.get());
+    }
+}
+
+void PhysicsWorld::refilterPairs(Collider& c) {
+    btCollisionObject* object = carrierOf(c);
+    if (!object) return;
+    dynamics().refreshBroadphaseProxy(object);
+    dynamics().updateSingleAabb(object);
+    // What rested against something it now ignores, or now meets again, has to move to find out.
+    if (c.m_body && !c.m_body->m_applied.isKinematic) c.m_body->m_body->activate(true);
 }
 
 // --- Registration
@@ -298,15 +388,29 @@ void PhysicsWorld::applyBodySettings(Rigidbody& b) {
                                      Rigidbody::kSleepAngularSpeed, Rigidbody::kSleepAngularSpeedLimit);
     body.setSleepingThresholds(Rigidbody::kSleepLinearSpeed, turning);
 
-    b.m_applied = {b.mass, b.drag, b.angularDrag, b.useGravity, kinematic, c};
+    // Bullet sweeps a body only when it moves further in a step than the motion threshold (metres); zero
+    // turns the sweep off.
+    float thinnest = 0.0f;
+    for (const Collider* collider : b.m_colliders) {
+        if (!collider->m_shape) continue;
+        const float r = detail::innerRadius(*collider->m_shape);
+        thinnest = thinnest > 0.0f ? std::min(thinnest, r) : r;
+    }
+    const bool continuous = b.collisionDetectionMode == CollisionDetectionMode::Continuous && !kinematic;
+    body.setCcdMotionThreshold(continuous ? thinnest : 0.0f);
+    body.setCcdSweptSphereRadius(continuous ? thinnest * kSweptSphereShare : 0.0f);
+
+    b.m_applied = {b.mass, b.drag, b.angularDrag, b.useGravity, kinematic, c, b.collisionDetectionMode};
 
     detail::ObjectTag tag = detail::tagOf(body);
     tag.flags = detail::kFlagBody | (kinematic ? detail::kFlagKinematic : detail::kFlagDynamic);
     detail::setTag(body, tag);
+    applySurface(b);
     for (Collider* t : b.m_triggers) {
         detail::ObjectTag follower = detail::tagOf(*t->m_object);
         follower.flags = detail::kFlagTrigger | (kinematic ? detail::kFlagKinematic : detail::kFlagDynamic);
         detail::setTag(*t->m_object, follower);
+        applySurface(*t);
     }
     if (readd) addToWorld(b);
     if (!kinematic && b.m_inWorld) body.activate(true);
@@ -324,13 +428,14 @@ void PhysicsWorld::refreshEditedFields() {
             m_dirty = true;
         }
         if (c->gameObject().layer() != c->m_appliedLayer) relayer(*c);
+        if (c->material != c->m_appliedMaterial) materialChanged(*c);
     }
     const float dt = m_world->time().fixedDeltaTime();
     for (Rigidbody* b : m_bodies) {
         const Rigidbody::Applied& a = b->m_applied;
         if (a.mass != b->mass || a.drag != b->drag || a.angularDrag != b->angularDrag ||
             a.useGravity != b->useGravity || a.isKinematic != b->isKinematic || a.constraints != b->constraints ||
-            b->m_dampingStep != dt) {
+            a.collisionDetectionMode != b->collisionDetectionMode || b->m_dampingStep != dt) {
             applyBodySettings(*b);
         }
     }
@@ -360,6 +465,37 @@ void PhysicsWorld::relayer(Collider& c) {
         c.m_body->m_rebuild = true;
     }
     m_dirty = true;
+}
+
+void PhysicsWorld::applySurface(Collider& c) {
+    if (!c.m_object) return;
+    c.m_appliedMaterial = c.material;
+    const PhysicsMaterial& m = c.material;
+    detail::writeSurface(*c.m_object, m, !c.m_ignored.empty(),
+                         m.staticFriction != m.dynamicFriction || m.bounciness > 0.0f);
+}
+
+void PhysicsWorld::applySurface(Rigidbody& b) {
+    if (!b.m_body) return;
+    const PhysicsMaterial first = b.m_colliders.empty() ? PhysicsMaterial{} : b.m_colliders.front()->material;
+    bool ignores = false;
+    bool perPoint = first.staticFriction != first.dynamicFriction || first.bounciness > 0.0f;
+    for (Collider* c : b.m_colliders) {
+        c->m_appliedMaterial = c->material;
+        ignores = ignores || !c->m_ignored.empty();
+        perPoint = perPoint || c->material != first;
+    }
+    detail::writeSurface(*b.m_body, first, ignores, perPoint);
+}
+
+void PhysicsWorld::surfaceChanged(Collider& c) {
+    if (c.m_placement == Collider::Placement::Standalone) {
+        applySurface(c);
+    } else if (c.m_placement == Collider::Placement::Compound && c.m_body) {
+        applySurface(*c.m_body);
+        // A body resting on a surface that has just turned slippery or bouncy should find out.
+        if (c.m_body->m_inWorld && !c.m_body->m_applied.isKinematic) c.m_body->m_body->activate(true);
+    }
 }
 
 // --- Placement
@@ -465,6 +601,7 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
     if (c.m_appliedTrigger) tag.flags |= detail::kFlagTrigger;
     tag.layers = layerBit(c.m_appliedLayer);
     detail::setTag(object, tag);
+    applySurface(c);
 
     if (body) {
         relativePose(c, *body);
@@ -581,6 +718,7 @@ void PhysicsWorld::addToWorld(Rigidbody& b) {
     for (const Collider* c : b.m_colliders) tag.layers |= layerBit(c->m_appliedLayer);
     if (tag.layers == 0) tag.layers = layerBit(b.gameObject().layer());
     detail::setTag(body, tag);
+    applySurface(b);
     dynamics().addRigidBody(&body, kAnyGroup, kAnyGroup);
     if (b.m_applied.isKinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
@@ -821,6 +959,7 @@ void PhysicsWorld::physicsStep(float dt) {
         b->m_wasAwake = b->m_body->isActive();
     }
 
+    detail::setMaterialStep(dt);
     dynamics().stepSimulation(dt, 0); // exactly one step of dt, no substeps
     dynamics().updateAabbs();         // so that queries before the next step see where bodies went
 

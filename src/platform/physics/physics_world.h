@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class btCollisionObject;
 class btDiscreteDynamicsWorld;
 class btTransform;
 
@@ -67,6 +68,15 @@ public:
     void ignoreLayerCollision(int a, int b, bool ignore = true);
     bool getIgnoreLayerCollision(int a, int b) const { return m_layers.ignores(a, b); }
     const LayerCollisionMatrix& layerCollisionMatrix() const { return m_layers; }
+
+    // Two colliders told to ignore each other neither collide nor report contacts or trigger overlaps, on
+    // separate rigid bodies (ragdoll bones, a thrown grenade and its thrower) as well as static or trigger
+    // colliders; a character controller moves through what it ignores. A pair already touching ends, with its
+    // exits, after the next step. The setting outlasts disabling and is forgotten when either collider is
+    // destroyed. Two colliders compounded onto one rigid body never collide with each other anyway: asking to
+    // ignore such a pair (or a collider and itself) only warns.
+    void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
+    bool getIgnoreCollision(const Collider& a, const Collider& b) const;
 
     // --- Queries. They see the current transforms of every collider, moved since the last step or not.
 
@@ -130,6 +140,19 @@ private:
 
     // Settings.
     void applyBodySettings(Rigidbody& body);
+    // Materials and ignore flags onto the Bullet object that carries the collider(s): a standalone collider's
+    // own, or a body's (its first collider's material, per-part contacts when its colliders differ).
+    void applySurface(Collider& standalone);
+    void applySurface(Rigidbody& body);
+    void surfaceChanged(Collider& collider);
+    void materialChanged(Collider& collider);
+    // The Bullet object that carries the collider, while it is in Bullet's broadphase.
+    btCollisionObject* carrierOf(Collider& collider) const;
+    // The Bullet object carrying the collider leaves the broadphase and enters it again, so that its pairs are
+    // filtered anew and contacts made under the old filter are dropped.
+    void refilterPairs(Collider& collider);
+    // A collider going away leaves its partners' ignore lists.
+    static void forgetIgnores(Collider& collider);
     void refreshEditedFields();
     void relayer(Collider& collider);
 

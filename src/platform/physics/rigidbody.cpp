@@ -62,6 +62,11 @@ void Rigidbody::setConstraints(RigidbodyConstraints c) {
     if (m_physics) m_physics->applyBodySettings(*this);
 }
 
+void Rigidbody::setCollisionDetectionMode(CollisionDetectionMode mode) {
+    collisionDetectionMode = mode;
+    if (m_physics) m_physics->applyBodySettings(*this);
+}
+
 void Rigidbody::setFreezeRotation(bool freeze) {
     const int rotation = static_cast<int>(RigidbodyConstraints::FreezeRotation);
     const int bits = static_cast<int>(constraints);

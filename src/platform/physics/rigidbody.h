@@ -51,6 +51,11 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
 }
 constexpr bool any(RigidbodyConstraints c) { return c != RigidbodyConstraints::None; }
 
+// How a dynamic body finds what it hits. Discrete looks where the body is after each step, so a body that
+// moves further than its own size in one step can pass through thin walls; Continuous sweeps a sphere
+// along the step's motion first, at the cost of a sweep per fast step.
+enum class CollisionDetectionMode : std::uint8_t { Discrete, Continuous };
+
 // Public fields may be written directly (files do); the setters apply at once, a direct write at the next
 // physics step.
 class Rigidbody final : public Component {
@@ -74,6 +79,10 @@ public:
     bool useGravity = true;
     bool isKinematic = false; // moved by its transform and movePosition, never by forces or contacts
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    // Continuous for bullets, grenades and anything else that moves fast. The swept sphere is fitted inside
+    // the body's thinnest collider and sweeps from the centre of mass; a step shorter than that sphere's
+    // radius is left to the discrete test.
+    CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
     void setMass(float kilograms);
     void setDrag(float perSecond);
@@ -86,6 +95,7 @@ public:
         return (constraints & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation;
     }
     void setFreezeRotation(bool freeze);
+    void setCollisionDetectionMode(CollisionDetectionMode mode);
 
     // World-space velocities at the centre of mass: m/s, and rad/s about each axis. Setting one wakes the body.
     glm::vec3 velocity() const;
@@ -139,6 +149,7 @@ private:
         bool useGravity = true;
         bool isKinematic = false;
         RigidbodyConstraints constraints = RigidbodyConstraints::None;
+        CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
     };
 
     // The pose Bullet holds, without bringing Bullet up to date first.

@@ -7,6 +7,8 @@
 #include "platform/engine/schema.h"
 #include "platform/physics/hinge_joint.h"
 
+#include <algorithm>
+
 namespace df::test {
 namespace {
 
@@ -47,6 +49,35 @@ TEST_F(PhysicsTypesTest, FieldsReadFromAFileTakeEffect) {
     run(2.0);
     EXPECT_NEAR(crate.transform().position().y, 0.0f, 0.02f) << "the box sits on its centre's offset";
     EXPECT_GT(body.velocity().z, 5.0f) << "20 kg pushed by 400 N, against friction";
+}
+
+TEST_F(PhysicsTypesTest, MaterialsAndCollisionModesReadFromAFileTakeEffect) {
+    GameObject& floor = ground();
+    floor.getComponent<BoxCollider>()->setMaterial(PhysicsMaterial{.bounciness = 0.2f});
+    GameObject& ball = object("ball", {0, 2.25f, 0});
+    auto& collider = static_cast<SphereCollider&>(
+        added(ball, "SphereCollider",
+              {{"radius", 0.25f},
+               {"material", {{"bounciness", 0.9f}, {"bounceCombine", "Maximum"}, {"staticFriction", 1}}}}));
+    auto& body = static_cast<Rigidbody&>(added(ball, "Rigidbody", {{"collisionDetectionMode", "Continuous"}}));
+    EXPECT_EQ(collider.material.staticFriction, 1.0f);
+    EXPECT_EQ(collider.material.dynamicFriction, 0.6f) << "what the file leaves out keeps its default";
+    EXPECT_EQ(collider.material.frictionCombine, PhysicsMaterialCombine::Average);
+    EXPECT_EQ(body.collisionDetectionMode, CollisionDetectionMode::Continuous);
+
+    float apex = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        steps(1);
+        if (i > 40) apex = std::max(apex, ball.transform().position().y - 0.25f);
+    }
+    EXPECT_GT(apex, 1.0f) << "the ball's Maximum outranks the floor's Average: it bounces at 0.9";
+
+    std::vector<LoadError> errors;
+    FieldRead read("level.json", errors);
+    TypeRegistry::global()
+        .find("SphereCollider")
+        ->readFields(collider, {{"material", {{"bounceCombine", "Most"}}}}, read);
+    EXPECT_EQ(errors.size(), 1u) << "an unknown combine mode is refused";
 }
 
 TEST_F(PhysicsTypesTest, ClonesKeepTheirSettingsAndJointsPointAtTheClonedBodies) {

@@ -62,6 +62,7 @@ inline Ragdoll buildRagdoll(World& world, const glm::vec3& at) {
     GameObject& head = part("head", &chest, {0, 0.78f, 0}, 4.0f);
     head.addComponent<SphereCollider>().radius = 0.12f;
     cone(head, chest, {0, -0.14f, 0}, {0, 1, 0});
+    Collider* thighs[2] = {};
     for (float side : {-1.0f, 1.0f}) {
         GameObject& upper = part(side < 0 ? "upperArmL" : "upperArmR", &chest, {side * 0.36f, 0.55f, 0}, 2.0f);
         capsule(upper, 0.06f, 0.34f, 0);
@@ -71,11 +72,20 @@ inline Ragdoll buildRagdoll(World& world, const glm::vec3& at) {
         hinge(fore, upper, {-side * 0.18f, 0, 0}, {0, 1, 0});
         GameObject& thigh = part(side < 0 ? "thighL" : "thighR", &pelvis, {side * 0.1f, -0.35f, 0}, 6.0f);
         capsule(thigh, 0.08f, 0.46f, 1);
+        thighs[side < 0 ? 0 : 1] = thigh.getComponent<Collider>();
         cone(thigh, pelvis, {0, 0.25f, 0}, {0, -1, 0});
         GameObject& shin = part(side < 0 ? "shinL" : "shinR", &thigh, {side * 0.1f, -0.83f, 0}, 4.0f);
         capsule(shin, 0.06f, 0.46f, 1);
         hinge(shin, thigh, {0, 0.24f, 0}, {1, 0, 0});
     }
+    // The thighs hang side by side from the pelvis, 4 cm apart: left to collide, they rub and chatter as the
+    // legs swing, so a ragdoll never settles. Bones further apart still collide with each other.
+    PhysicsWorld::of(world).ignoreCollision(*thighs[0], *thighs[1]);
+    // Cloth on the ground: with the default friction (0.6) the limbs grip the ground hard enough for their
+    // joint limits to fight it, and the figure twitches instead of settling.
+    PhysicsMaterial cloth;
+    cloth.dynamicFriction = cloth.staticFriction = 0.2f;
+    for (Rigidbody* b : r.bodies) b->gameObject().getComponent<Collider>()->material = cloth;
     r.pelvis = &pelvis;
     return r;
 }

@@ -1,7 +1,9 @@
 // Building the Bullet world, the pair filter, and reading colliders off Bullet objects.
 #include "platform/physics/detail/bullet_world.h"
 
+#include "platform/physics/detail/material_callbacks.h"
 #include "platform/physics/detail/object_tag.h"
+#include "platform/physics/detail/pair_ignores.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -10,7 +12,10 @@ namespace df::detail {
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-    return pairWanted(tagOf(*a), tagOf(*b), *m_layers);
+    const ObjectTag ta = tagOf(*a);
+    const ObjectTag tb = tagOf(*b);
+    if (!pairWanted(ta, tb, *m_layers)) return false;
+    return (ta.flags & tb.flags & kFlagIgnores) == 0 || !objectsIgnored(*a, *b);
 }
 
 BulletWorld::BulletWorld(const LayerCollisionMatrix& layers) {
@@ -18,6 +23,8 @@ BulletWorld::BulletWorld(const LayerCollisionMatrix& layers) {
     // gap in one step and no further, so a body falling at up to 5 m/s meets the ground instead of sinking
     // into it first. Bullet keeps this as a process-wide setting.
     gContactBreakingThreshold = kSpeculativeDistance;
+    installMaterialCallbacks();
+    installPairIgnoreCallbacks();
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     dispatcher->setDispatcherFlags(dispatcher->getDispatcherFlags() &

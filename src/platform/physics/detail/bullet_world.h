@@ -1,5 +1,5 @@
 // The Bullet dynamics world and everything it is built from, owned together and torn down in the right
-// order, with the pair filter that applies the layer matrix and the pairing rules.
+// order, with the pair filter that applies the layer matrix, the pairing rules and ignored collider pairs.
 #pragma once
 
 #include "platform/physics/layers.h"

@@ -4,6 +4,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/physics/detail/bullet_math.h"
 #include "platform/physics/detail/object_tag.h"
+#include "platform/physics/detail/pair_ignores.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -41,16 +42,28 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
         // Bullet found these points before the step moved anything; measured again where the bodies ended,
         // a contact counts in the step that made it, with the velocities the bodies met at. Nothing that
         // rests moved.
+        // A pair the solver pushed apart in this step touched in it, even when a bounce that began a little
+        // ahead of the surfaces meeting has parted them again by now: those points count as they were.
+        btManifoldPoint pushed[4];
+        int pushedCount = 0;
+        for (int j = 0; j < manifold->getNumContacts() && pushedCount < 4; ++j) {
+            const btManifoldPoint& p = manifold->getContactPoint(j);
+            if (p.getAppliedImpulse() > 0.0f && p.getDistance() >= contactOffset) pushed[pushedCount++] = p;
+        }
         if (o0.isActive() || o1.isActive())
             manifold->refreshContactPoints(o0.getWorldTransform(), o1.getWorldTransform());
-        const int points = manifold->getNumContacts();
         const int flags = tagOf(o0).flags | tagOf(o1).flags;
+        bool near = false;
+        for (int j = 0; j < manifold->getNumContacts() && !near; ++j)
+            near = manifold->getContactPoint(j).getDistance() < contactOffset;
+        const bool usePushed = !near && pushedCount > 0;
+        const int points = usePushed ? pushedCount : manifold->getNumContacts();
         for (int j = 0; j < points; ++j) {
-            const btManifoldPoint& p = manifold->getContactPoint(j);
-            if (p.getDistance() >= contactOffset) continue;
+            const btManifoldPoint& p = usePushed ? pushed[j] : manifold->getContactPoint(j);
+            if (!usePushed && p.getDistance() >= contactOffset) continue;
             Collider* c0 = colliderAt(o0, p.m_index0);
             Collider* c1 = colliderAt(o1, p.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
+            if (!c0 || !c1 || c0 == c1 || collisionIgnored(*c0, *c1)) continue;
             // Layers are paired per body; a body whose colliders sit on several layers is sorted out here.
             if (layers.ignores(c0->gameObject().layer(), c1->gameObject().layer())) continue;
             const bool trigger = c0->isTrigger || c1->isTrigger;

@@ -18,9 +18,19 @@ enum ObjectFlag : int {
     kFlagKinematic = 1 << 2,  // a kinematic body's shape, or a trigger it moves
     kFlagController = 1 << 3, // a character controller's capsule
     kFlagTrigger = 1 << 4,
-    kFlagBody = 1 << 5, // a rigid body (user pointer: Rigidbody*); otherwise one collider (Collider*)
+    kFlagBody = 1 << 5,    // a rigid body (user pointer: Rigidbody*); otherwise one collider (Collider*)
+    kFlagIgnores = 1 << 6, // some collider on it ignores some other: the pair filter looks the pairs up
 };
 inline constexpr int kMovingFlags = kFlagDynamic | kFlagKinematic | kFlagController;
+
+// The object's friction and bounce combine modes (PhysicsMaterialCombine) sit in two bits each above the
+// flags, for Bullet's combine callbacks.
+inline constexpr int kFrictionCombineShift = 8;
+inline constexpr int kBounceCombineShift = 10;
+inline constexpr int kCombineBits = 3;
+// What the physics world's surface pass writes: the rest of the flags are left alone.
+inline constexpr int kSurfaceFlags =
+    kFlagIgnores | (kCombineBits << kFrictionCombineShift) | (kCombineBits << kBounceCombineShift);
 
 struct ObjectTag {
     int flags = 0;

@@ -4,6 +4,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/detail/object_tag.h"
+#include "platform/physics/detail/pair_ignores.h"
 #include "platform/physics/detail/shapes.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ bool QueryFilter::accepts(const Collider& collider) const {
     if (!maskContains(mask, l)) return false;
     if (!triggers && collider.isTrigger) return false;
     if (matrix && matrix->ignores(layer, l)) return false;
-    return true;
+    return !self || !collisionIgnored(*self, collider);
 }
 
 bool ClosestRay::needsCollision(btBroadphaseProxy* proxy) const {

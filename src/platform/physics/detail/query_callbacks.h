@@ -17,6 +17,7 @@ struct QueryFilter {
     LayerMask mask = kAllLayers;
     bool triggers = false;
     const btCollisionObject* skip = nullptr; // the querying character's own capsule
+    const Collider* self = nullptr;          // that character: colliders it ignores are not seen
     // When set, only colliders whose layer collides with `layer` (a character's sweeps).
     const LayerCollisionMatrix* matrix = nullptr;
     int layer = 0;

@@ -67,6 +67,23 @@ std::unique_ptr<btCollisionShape> makeCapsule(float radius, float height, int ax
     }
 }
 
+float innerRadius(const btCollisionShape& shape) {
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        return std::min({h.x(), h.y(), h.z()});
+    }
+    case SPHERE_SHAPE_PROXYTYPE: return static_cast<const btSphereShape&>(shape).getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: return static_cast<const btCapsuleShape&>(shape).getRadius();
+    default: {
+        btVector3 lo, hi;
+        shape.getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        return std::min({half.x(), half.y(), half.z()});
+    }
+    }
+}
+
 bool sphereOverlaps(const btCollisionShape& shape, const btTransform& pose, const btVector3& centre, float radius) {
     const btVector3 local = pose.invXform(centre);
     switch (shape.getShapeType()) {

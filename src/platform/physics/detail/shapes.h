@@ -31,6 +31,9 @@ std::unique_ptr<btCollisionShape> makeBox(const glm::vec3& halfExtents);
 std::unique_ptr<btCollisionShape> makeSphere(float radius);
 std::unique_ptr<btCollisionShape> makeCapsule(float radius, float height, int axis);
 
+// The radius of the largest sphere about the shape's centre that fits inside it (metres).
+float innerRadius(const btCollisionShape& shape);
+
 // Whether a sphere touches a box, sphere or capsule shape placed at `pose` (touching counts).
 bool sphereOverlaps(const btCollisionShape& shape, const btTransform& pose, const btVector3& centre, float radius);
 
