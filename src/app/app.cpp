@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/type_registration.h"
+#include "app/window_front_end.h"
 #include "platform/anim/anim_library.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/asset_catalog.h"
@@ -16,6 +17,7 @@
 #include "platform/input/touch_input.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/window.h"
 #include "platform/services/ad_service.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/device.h"
@@ -25,12 +27,16 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 namespace df::app {
 namespace {
 
 // A headless run with no length given runs this long (seconds of real time).
 constexpr double kDefaultHeadlessSeconds = 10.0;
+// Where a run that wanted the window goes when no window opens.
+constexpr const char* kFallbackScene = "Demo";
 // Bullet holes and scorch marks kept at once; the oldest goes first.
 constexpr std::size_t kDecalCapacity = 128;
 
@@ -54,6 +60,27 @@ std::optional<std::string> startScene(const CommandLine& options, const std::vec
     return text;
 }
 
+// Steps the world at the command line's fixed frame time for its frames or seconds (ten by default),
+// or until the game asks to quit; returns the frames run.
+std::int64_t runHeadless(World& world, const CommandLine& options) {
+    std::int64_t frames = 0;
+    if (options.frames) {
+        for (; frames < *options.frames && !Device::of(world).quitRequested(); ++frames) world.step(options.step);
+        return frames;
+    }
+    const double seconds = options.seconds.value_or(kDefaultHeadlessSeconds);
+    while (world.time().unscaledTime() + 1e-9 < seconds && !Device::of(world).quitRequested()) {
+        world.step(options.step);
+        ++frames;
+    }
+    return frames;
+}
+
+void logRun(const World& world, std::int64_t frames) {
+    log::info("dropfront: ran " + std::to_string(frames) + " frames, " + std::to_string(world.time().time()) +
+              " s of game time, scene \"" + world.activeSceneName() + "\"");
+}
+
 } // namespace
 
 void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool windowed) {
@@ -62,7 +89,8 @@ void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool 
     NavSystem::of(world);
     world.addSystem<AnimLibrary>(assetDir);
     auto& audio = world.addSystem<AudioSystem>(
-        world, AudioOptions{.device = windowed ? AudioOptions::Device::OpenAl : AudioOptions::Device::Null, .assetDir = assetDir});
+        world, AudioOptions{.device = windowed ? AudioOptions::Device::OpenAl : AudioOptions::Device::Null,
+                            .assetDir = assetDir});
     audio.clips().loadAll();
     world.addSystem<TracerSystem>(world);
     world.addSystem<DecalPool>(world, kDecalCapacity);
@@ -80,7 +108,8 @@ int run(const CommandLine& options) {
 
     if (options.check) return runAssetCheck(assetDir, types);
     if (options.analytics) {
-        const std::filesystem::path progress = options.prefs ? std::filesystem::path(*options.prefs) : PrefsStore::defaultPath();
+        const std::filesystem::path progress =
+            options.prefs ? std::filesystem::path(*options.prefs) : PrefsStore::defaultPath();
         return printAnalytics(AnalyticsService::pathNextTo(progress));
     }
 
@@ -95,7 +124,8 @@ int run(const CommandLine& options) {
         return 1;
     }
 
-    const std::filesystem::path prefsPath = options.prefs ? std::filesystem::path(*options.prefs) : PrefsStore::defaultPath();
+    const std::filesystem::path prefsPath =
+        options.prefs ? std::filesystem::path(*options.prefs) : PrefsStore::defaultPath();
     auto opened = PrefsStore::open(prefsPath);
     if (!opened) {
         std::fprintf(stderr, "dropfront: %s\n", opened.error.c_str());
@@ -103,33 +133,62 @@ int run(const CommandLine& options) {
     }
     MyGameConstants::bindStore(opened.store.get());
 
-    if (!options.headless) log::info("dropfront: the window is not built yet; running headless");
+    // The window opens first: the sound device and the systems that draw depend on whether it did.
+    std::unique_ptr<Window> window;
+    std::string sceneName = *scene;
+    if (!options.headless) {
+        std::string reason;
+        window = Window::open(WindowOptions{.size = {options.windowWidth, options.windowHeight},
+                                            .fullscreen = options.fullscreen,
+                                            .vsync = true,
+                                            .hidden = false,
+                                            .title = "dropfront"},
+                              reason);
+        if (!window && options.screenshot) {
+            std::fprintf(stderr, "dropfront: no display (%s); no screenshot can be taken\n", reason.c_str());
+            MyGameConstants::bindStore(nullptr);
+            return 1;
+        }
+        if (!window) {
+            std::fprintf(stderr, "dropfront: no display (%s); running the headless demo instead\n", reason.c_str());
+            std::fflush(stderr);
+            sceneName = kFallbackScene;
+        }
+    }
 
     int exitCode = 0;
     {
-        // The library outlives the world, which reaches it while objects are destroyed.
+        // The library outlives the world, which reaches it while objects are destroyed; the window
+        // outlives both, as the renderer's resources live in its context.
         AssetLibrary library(assetDir, types);
-        World world(WorldOptions{
-            .seed = options.seed, .prefs = opened.store.get(), .buildList = *buildList, .sceneResolver = library.resolver()});
+        World world(WorldOptions{.seed = options.seed,
+                                 .prefs = opened.store.get(),
+                                 .buildList = *buildList,
+                                 .sceneResolver = library.resolver()});
         library.attach(world);
         world.addSystem<AnalyticsService>(AnalyticsService::pathNextTo(prefsPath));
-        addEngineSystems(world, assetDir, !options.headless);
-        if (!world.loadSceneNow(*scene)) {
+        addEngineSystems(world, assetDir, window != nullptr);
+        if (window) addWindowSystems(world, *window);
+        if (!world.loadSceneNow(sceneName)) {
             exitCode = 1;
-        } else {
-            log::info("dropfront: running scene \"" + *scene + "\"");
-            std::int64_t frames = 0;
-            if (options.frames) {
-                for (; frames < *options.frames && !Device::of(world).quitRequested(); ++frames) world.step(options.step);
-            } else {
-                const double seconds = options.seconds.value_or(kDefaultHeadlessSeconds);
-                while (world.time().unscaledTime() + 1e-9 < seconds && !Device::of(world).quitRequested()) {
-                    world.step(options.step);
-                    ++frames;
-                }
+        } else if (window) {
+            log::info("dropfront: running scene \"" + sceneName + "\" in the window");
+            WindowRun run;
+            run.seconds = options.seconds;
+            run.frames = options.frames;
+            if (options.screenshot) {
+                run.screenshot = std::filesystem::path(*options.screenshot);
+                run.screenshotAt = options.screenshotAt;
             }
-            log::info("dropfront: ran " + std::to_string(frames) + " frames, " +
-                      std::to_string(world.time().time()) + " s of game time, scene \"" + world.activeSceneName() + "\"");
+            const WindowRunResult ran = runWindowed(world, *window, run);
+            logRun(world, ran.frames);
+            if (options.screenshot && !ran.screenshotWritten) {
+                std::fprintf(stderr, "dropfront: the screenshot %s was not written\n", options.screenshot->c_str());
+                exitCode = 1;
+            }
+        } else {
+            log::info("dropfront: running scene \"" + sceneName + "\"");
+            logRun(world, runHeadless(world, options));
         }
     }
     MyGameConstants::bindStore(nullptr);

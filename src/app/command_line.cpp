@@ -26,11 +26,27 @@ bool parseNumber(const std::string& text, T& out) {
     }
 }
 
+// "1280x720": two whole numbers above 0 joined by an 'x'.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0;
+    int h = 0;
+    if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 } // namespace
 
 const char* usage() {
     return "usage: dropfront [options]\n"
            "  --headless            run without a window (tests, bots, benchmarks)\n"
+           "  --window WxH          window size (default 1280x720)\n"
+           "  --fullscreen          start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --screenshot PATH     write a PNG of the frame at --at seconds of play, then exit\n"
+           "  --at S                when the screenshot is taken (default 0: the first frame)\n"
            "  --scene NAME|INDEX    start in this scene instead of the first of the build list\n"
            "  --seconds S           stop after S seconds of real time\n"
            "  --frames N            stop after N frames\n"
@@ -67,11 +83,27 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         out = parsed;
         return true;
     };
+    bool atGiven = false;
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool ok = true;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--window") {
+            const std::string* v = value("a size WxH");
+            if ((ok = v != nullptr) && !parseSize(*v, o.windowWidth, o.windowHeight)) {
+                result.error = "--window: expected a size WxH such as 1280x720, both above 0, found \"" + *v + "\"";
+                ok = false;
+            }
+        } else if (arg == "--screenshot") {
+            const std::string* v = value("a file path");
+            if ((ok = v != nullptr)) o.screenshot = *v;
+        } else if (arg == "--at") {
+            ok = number(o.screenshotAt, "a number of seconds", "a number of seconds, 0 or more",
+                        [](double x) { return x >= 0; });
+            if (ok) atGiven = true;
         } else if (arg == "--check") {
             o.check = true;
         } else if (arg == "--analytics") {
@@ -87,7 +119,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (ok) o.seconds = s;
         } else if (arg == "--frames") {
             std::int64_t n = 0;
-            ok = number(n, "a number of frames", "a whole number of frames, 0 or more", [](std::int64_t x) { return x >= 0; });
+            ok = number(n, "a number of frames", "a whole number of frames, 0 or more",
+                        [](std::int64_t x) { return x >= 0; });
             if (ok) o.frames = n;
         } else if (arg == "--step") {
             ok = number(o.step, "a frame time in seconds", "a frame time above 0 and at most 1 second",
@@ -106,7 +139,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
         if (!ok) return result;
     }
-    if (o.seconds && o.frames) result.error = "--seconds and --frames cannot be given together";
+    if (o.seconds && o.frames) {
+        result.error = "--seconds and --frames cannot be given together";
+    } else if (atGiven && !o.screenshot) {
+        result.error = "--at needs --screenshot PATH: it says when the screenshot is taken";
+    } else if (o.screenshot && o.headless) {
+        result.error = "--screenshot needs the window and cannot be given with --headless";
+    }
     return result;
 }
 

@@ -18,8 +18,13 @@ struct CommandLine {
     std::optional<std::int64_t> frames; // frames to run
     float step = 1.0f / 60.0f;          // headless frame time, seconds
     std::uint64_t seed = 0;
-    std::optional<std::string> prefs;   // progress file; default under the user's data directory
-    std::optional<std::string> assets;  // asset folder; default the one built in
+    std::optional<std::string> prefs;  // progress file; default under the user's data directory
+    std::optional<std::string> assets; // asset folder; default the one built in
+    int windowWidth = 1280;            // window size in screen coordinates
+    int windowHeight = 720;
+    bool fullscreen = false;               // desktop fullscreen from the start
+    std::optional<std::string> screenshot; // a PNG of the frame at `screenshotAt`, then exit
+    double screenshotAt = 0.0;             // seconds of real play; 0 is the first frame
 };
 
 struct ParseResult {

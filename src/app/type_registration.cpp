@@ -2,12 +2,15 @@
 #include "app/type_registration.h"
 
 #include "app/demo_scene.h"
+#include "app/sandbox_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/schema.h"
 #include "platform/fx/fx_types.h"
+#include "platform/graphics/graphics_types.h"
 #include "platform/input/input_types.h"
+#include "platform/kit/kit_types.h"
 #include "platform/nav/nav_types.h"
 #include "platform/physics/physics_types.h"
 #include "platform/ui/ui_types.h"
@@ -20,12 +23,15 @@ void registerAllTypes(TypeRegistry& registry) {
     registerAnimTypes(registry);
     registerAudioTypes(registry);
     registerFxTypes(registry);
+    registerGraphicsTypes(registry);
     registerPhysicsTypes(registry);
     registerNavTypes(registry);
     registerUiTypes(registry);
     registerInputTypes(registry);
+    registerKitTypes(registry);
     registerSoundTypes(registry);
     registerDemoTypes(registry);
+    registerSandboxTypes(registry);
 }
 
 } // namespace df::app

@@ -44,9 +44,9 @@ protected:
     df::test::TempDir dir{"app"};
 };
 
-TEST_F(AppTest, HeadlessRunPlaysTheDemoSceneAndSavesToTheGivenFile) {
+TEST_F(AppTest, HeadlessRunPlaysTheGivenSceneAndSavesToTheGivenFile) {
     const fs::path prefs = dir / "nested" / "progress.db";
-    const GameRun run = runGame("--headless --frames 90 --step 0.02 --prefs " + prefs.string());
+    const GameRun run = runGame("--headless --scene Demo --frames 90 --step 0.02 --prefs " + prefs.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("dropfront: running scene \"Demo\""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("dropfront: ran 90 frames, 1.800000 s of game time"), std::string::npos) << run.output;

@@ -20,6 +20,25 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(r.options.seconds);
     EXPECT_FALSE(r.options.analytics);
     EXPECT_TRUE(parseCommandLine({"--analytics", "--prefs", "/tmp/p.db"}).options.analytics);
+    EXPECT_EQ(r.options.windowWidth, 1280);
+    EXPECT_EQ(r.options.windowHeight, 720);
+    EXPECT_FALSE(r.options.screenshot);
+}
+
+TEST(CommandLine, ReadsTheWindowOptions) {
+    const auto r =
+        parseCommandLine({"--window", "640x360", "--fullscreen", "--screenshot", "/tmp/f.png", "--at", "2.5"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.windowWidth, 640);
+    EXPECT_EQ(r.options.windowHeight, 360);
+    EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_EQ(r.options.screenshot, "/tmp/f.png");
+    EXPECT_DOUBLE_EQ(r.options.screenshotAt, 2.5);
+
+    const auto firstFrame = parseCommandLine({"--screenshot", "f.png"});
+    ASSERT_EQ(firstFrame.error, "");
+    EXPECT_DOUBLE_EQ(firstFrame.options.screenshotAt, 0.0) << "without --at the first frame is taken";
 }
 
 TEST(CommandLine, NamesEachMistake) {
@@ -35,8 +54,19 @@ TEST(CommandLine, NamesEachMistake) {
         {{"--step", "0"}, "--step: expected a frame time above 0 and at most 1 second, found \"0\""},
         {{"--seed", "x"}, "--seed: expected a whole number 0 or more, found \"x\""},
         {{"--seconds", "1", "--frames", "2"}, "--seconds and --frames cannot be given together"},
+        {{"--window"}, "--window needs a size WxH"},
+        {{"--window", "640"}, "--window: expected a size WxH such as 1280x720, both above 0, found \"640\""},
+        {{"--window", "0x360"}, "--window: expected a size WxH such as 1280x720, both above 0, found \"0x360\""},
+        {{"--window", "640x-1"}, "--window: expected a size WxH such as 1280x720, both above 0, found \"640x-1\""},
+        {{"--window", "640x360x2"},
+         "--window: expected a size WxH such as 1280x720, both above 0, found \"640x360x2\""},
+        {{"--window", "x360"}, "--window: expected a size WxH such as 1280x720, both above 0, found \"x360\""},
+        {{"--at", "2"}, "--at needs --screenshot PATH: it says when the screenshot is taken"},
+        {{"--screenshot", "f.png", "--at", "-1"}, "--at: expected a number of seconds, 0 or more, found \"-1\""},
+        {{"--screenshot"}, "--screenshot needs a file path"},
+        {{"--headless", "--screenshot", "f.png"}, "--screenshot needs the window and cannot be given with --headless"},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.front();
+    for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.back();
 }
 
 } // namespace

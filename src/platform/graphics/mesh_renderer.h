@@ -1,0 +1,38 @@
+// What a visible object is drawn as: one of the built-in primitive meshes with a material.
+#pragma once
+
+#include "platform/engine/schema.h"
+#include "platform/engine/world.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace df {
+
+// Unit sizes, all centred on the object's origin: cube 1 m edge; sphere 1 m across; capsule and
+// cylinder 1 m across and 2 m tall along Y; plane 1 m x 1 m in XZ facing +Y; quad 1 m x 1 m in XY
+// facing -Z.
+enum class PrimitiveMesh : std::uint8_t { Cube, Sphere, Capsule, Cylinder, Plane, Quad };
+
+struct Material {
+    glm::vec4 color{1.0f};
+    std::string texture;       // a procedural texture name; empty: plain colour
+    float textureScale = 1.0f; // tiles per metre of the surface
+    bool emissive = false;     // drawn unlit at full colour (muzzle flashes, lamps)
+};
+
+// Disabled: not drawn.
+class MeshRenderer : public Behaviour {
+    DF_TYPE(MeshRenderer)
+
+public:
+    static void describe(TypeBuilder<MeshRenderer>& type);
+
+    PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    Material material;
+    bool castShadows = true;
+};
+
+} // namespace df

@@ -1,0 +1,27 @@
+// Hit routing: which of a struck object's components takes a shot or a blast.
+#include "platform/kit/kit_hits.h"
+
+#include "platform/engine/game_object.h"
+
+namespace df {
+
+KitHitTaker routeKitHit(GameObject& object, const KitHit& hit, Rigidbody* partBody) {
+    // Soldiers count hits, not damage, and only through their hit colliders on the body-part layer.
+    if (object.layer() == kNpcBodyPartLayer) {
+        if (auto* soldier = object.getComponent<KitSoldierTarget>()) {
+            soldier->kitSoldierHit();
+            return KitHitTaker::Soldier;
+        }
+    }
+    if (auto* part = object.getComponent<KitBodyPart>()) {
+        part->kitBodyPartHit(hit, partBody);
+        return KitHitTaker::BodyPart;
+    }
+    if (auto* breakable = object.getComponent<KitBreakable>()) {
+        breakable->kitBreakableHit(hit.damage);
+        return KitHitTaker::Breakable;
+    }
+    return KitHitTaker::None;
+}
+
+} // namespace df

@@ -1,0 +1,228 @@
+// The sprites' shapes as convex pieces and the cuts that Filled images make of them.
+#include "platform/render/ui_shapes.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace df {
+namespace {
+
+constexpr float kPi = glm::pi<float>();
+
+float radians(float degrees) { return degrees * kPi / 180.0f; }
+
+int segmentsFor(float arcLength, float segmentPixels, int least) {
+    const float step = std::max(segmentPixels, 0.5f);
+    return std::clamp(static_cast<int>(std::ceil(arcLength / step)), least, 256);
+}
+
+glm::vec2 onEllipse(glm::vec2 center, glm::vec2 radii, float angle) {
+    return center + radii * glm::vec2(std::cos(angle), std::sin(angle));
+}
+
+// A point given as a fraction of the rect (0,0 bottom left).
+glm::vec2 at(const UiRect& r, float fx, float fy) { return r.min + r.size() * glm::vec2(fx, fy); }
+
+// A stroke from a to b, `thickness` pixels wide, its ends pushed out by half of it so strokes join cleanly.
+ConvexPolygon stroke(glm::vec2 a, glm::vec2 b, float thickness) {
+    const glm::vec2 along = b - a;
+    const float length = glm::length(along);
+    if (length <= 0.0f) return {};
+    const glm::vec2 d = along / length;
+    const glm::vec2 n(-d.y, d.x);
+    const float h = thickness * 0.5f;
+    a -= d * h;
+    b += d * h;
+    return {a - n * h, b - n * h, b + n * h, a + n * h};
+}
+
+// An elliptic arc band from angle a0 to a1 (radians, counter-clockwise), as quads.
+void band(std::vector<ConvexPolygon>& out, glm::vec2 center, glm::vec2 outer, glm::vec2 inner, float a0, float a1,
+          float segmentPixels) {
+    const float arc = std::abs(a1 - a0) * std::max(outer.x, outer.y);
+    const int n = segmentsFor(arc, segmentPixels, 4);
+    for (int i = 0; i < n; ++i) {
+        const float s = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
+        const float e = a0 + (a1 - a0) * static_cast<float>(i + 1) / static_cast<float>(n);
+        out.push_back({onEllipse(center, outer, s), onEllipse(center, outer, e), onEllipse(center, inner, e),
+                       onEllipse(center, inner, s)});
+    }
+}
+
+ConvexPolygon rectangle(const UiRect& r) { return {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}}; }
+
+ConvexPolygon rounded(const UiRect& r, float radius, float segmentPixels) {
+    const glm::vec2 size = r.size();
+    radius = std::clamp(radius, 0.0f, std::min(size.x, size.y) * 0.5f);
+    if (radius <= 0.5f) return rectangle(r);
+    const int n = segmentsFor(radius * kPi * 0.5f, segmentPixels, 2);
+    const glm::vec2 centers[4] = {{r.max.x - radius, r.min.y + radius},
+                                  {r.max.x - radius, r.max.y - radius},
+                                  {r.min.x + radius, r.max.y - radius},
+                                  {r.min.x + radius, r.min.y + radius}};
+    ConvexPolygon out;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float start = radians(-90.0f + 90.0f * static_cast<float>(corner));
+        for (int i = 0; i <= n; ++i) {
+            const float a = start + kPi * 0.5f * static_cast<float>(i) / static_cast<float>(n);
+            out.push_back(onEllipse(centers[corner], glm::vec2(radius), a));
+        }
+    }
+    return out;
+}
+
+ConvexPolygon ellipse(const UiRect& r, float segmentPixels) {
+    const glm::vec2 radii = r.size() * 0.5f;
+    const int n = segmentsFor(2.0f * kPi * std::max(radii.x, radii.y), segmentPixels, 12);
+    ConvexPolygon out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back(onEllipse(r.center(), radii, 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n)));
+    return out;
+}
+
+} // namespace
+
+std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& r, float segmentPixels) {
+    const glm::vec2 size = r.size();
+    if (size.x <= 0.0f || size.y <= 0.0f) return {};
+    const float shortSide = std::min(size.x, size.y);
+    std::vector<ConvexPolygon> out;
+    switch (shape) {
+    case SpriteShape::Rectangle: out.push_back(rectangle(r)); break;
+    case SpriteShape::RoundedRectangle: out.push_back(rounded(r, shortSide * 0.2f, segmentPixels)); break;
+    case SpriteShape::Circle: out.push_back(ellipse(r, segmentPixels)); break;
+    case SpriteShape::Ring: {
+        const glm::vec2 outer = size * 0.5f;
+        const glm::vec2 inner = glm::max(outer - glm::vec2(shortSide * kRingBand), glm::vec2(0.0f));
+        band(out, r.center(), outer, inner, 0.0f, 2.0f * kPi, segmentPixels);
+        break;
+    }
+    case SpriteShape::Triangle: out.push_back({r.min, {r.max.x, r.min.y}, at(r, 0.5f, 1.0f)}); break;
+    case SpriteShape::Check: {
+        const float t = shortSide * 0.14f;
+        out.push_back(stroke(at(r, 0.14f, 0.52f), at(r, 0.40f, 0.22f), t));
+        out.push_back(stroke(at(r, 0.40f, 0.22f), at(r, 0.86f, 0.80f), t));
+        break;
+    }
+    case SpriteShape::Cross: {
+        const float t = shortSide * 0.14f;
+        out.push_back(stroke(at(r, 0.2f, 0.2f), at(r, 0.8f, 0.8f), t));
+        out.push_back(stroke(at(r, 0.2f, 0.8f), at(r, 0.8f, 0.2f), t));
+        break;
+    }
+    case SpriteShape::Padlock: {
+        // The body below, the shackle an arch over it whose legs reach down into the body.
+        const UiRect body{at(r, 0.12f, 0.0f), at(r, 0.88f, 0.58f)};
+        out.push_back(rounded(body, std::min(body.size().x, body.size().y) * 0.12f, segmentPixels));
+        const glm::vec2 center = at(r, 0.5f, 0.66f);
+        const glm::vec2 outer = size * glm::vec2(0.30f, 0.32f);
+        const glm::vec2 inner = glm::max(outer - glm::vec2(shortSide * 0.11f), glm::vec2(0.0f));
+        band(out, center, outer, inner, 0.0f, kPi, segmentPixels);
+        const float legTop = center.y;
+        const float legBottom = body.max.y - 1.0f;
+        out.push_back({{center.x - outer.x, legBottom},
+                       {center.x - inner.x, legBottom},
+                       {center.x - inner.x, legTop},
+                       {center.x - outer.x, legTop}});
+        out.push_back({{center.x + inner.x, legBottom},
+                       {center.x + outer.x, legBottom},
+                       {center.x + outer.x, legTop},
+                       {center.x + inner.x, legTop}});
+        break;
+    }
+    }
+    return out;
+}
+
+ConvexPolygon clipToHalfPlane(const ConvexPolygon& polygon, glm::vec2 point, glm::vec2 normal) {
+    ConvexPolygon out;
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = polygon[i];
+        const glm::vec2 b = polygon[(i + 1) % n];
+        const float da = glm::dot(a - point, normal);
+        const float db = glm::dot(b - point, normal);
+        if (da >= 0.0f) out.push_back(a);
+        if ((da >= 0.0f) != (db >= 0.0f)) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    return out.size() >= 3 ? out : ConvexPolygon{};
+}
+
+float polygonArea(const ConvexPolygon& polygon) {
+    float twice = 0.0f;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const glm::vec2 a = polygon[i];
+        const glm::vec2 b = polygon[(i + 1) % polygon.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice * 0.5f;
+}
+
+std::vector<ConvexPolygon> fillPieces(const std::vector<ConvexPolygon>& pieces, const UiRect& r, FillMethod method,
+                                      int origin, float amount) {
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount >= 1.0f) return pieces;
+    if (amount <= 0.0f) return {};
+    std::vector<ConvexPolygon> out;
+    const auto cut = [&](glm::vec2 point, glm::vec2 normal) {
+        for (const ConvexPolygon& p : pieces) {
+            ConvexPolygon kept = clipToHalfPlane(p, point, normal);
+            if (!kept.empty()) out.push_back(std::move(kept));
+        }
+    };
+    const glm::vec2 size = r.size();
+    const int corner = ((origin % 4) + 4) % 4;
+    switch (method) {
+    case FillMethod::Horizontal:
+        if (origin == 1) cut({r.max.x - amount * size.x, 0.0f}, {1.0f, 0.0f});
+        else cut({r.min.x + amount * size.x, 0.0f}, {-1.0f, 0.0f});
+        return out;
+    case FillMethod::Vertical:
+        if (origin == 1) cut({0.0f, r.max.y - amount * size.y}, {0.0f, 1.0f});
+        else cut({0.0f, r.min.y + amount * size.y}, {0.0f, -1.0f});
+        return out;
+    case FillMethod::Radial90:
+    case FillMethod::Radial180:
+    case FillMethod::Radial360: break;
+    }
+
+    // The pivot, and the angle (degrees, counter-clockwise from +x) the clockwise sweep starts at.
+    glm::vec2 pivot = r.center();
+    float start = 0.0f;
+    float total = 360.0f;
+    if (method == FillMethod::Radial360) {
+        constexpr float kStarts[4] = {-90.0f, 0.0f, 90.0f, 180.0f}; // bottom, right, top, left
+        start = kStarts[corner];
+    } else if (method == FillMethod::Radial180) {
+        total = 180.0f;
+        const glm::vec2 pivots[4] = {at(r, 0.5f, 0.0f), at(r, 0.0f, 0.5f), at(r, 0.5f, 1.0f), at(r, 1.0f, 0.5f)};
+        constexpr float kStarts[4] = {180.0f, 90.0f, 360.0f, 270.0f}; // bottom, left, top, right
+        pivot = pivots[corner];
+        start = kStarts[corner];
+    } else {
+        total = 90.0f;
+        const glm::vec2 pivots[4] = {at(r, 0.0f, 0.0f), at(r, 0.0f, 1.0f), at(r, 1.0f, 1.0f), at(r, 1.0f, 0.0f)};
+        constexpr float kStarts[4] = {90.0f, 0.0f, 270.0f, 180.0f}; // bottom left, top left, top right, bottom right
+        pivot = pivots[corner];
+        start = kStarts[corner];
+    }
+    // Sectors of at most 90 degrees are the meet of two half-planes through the pivot, so each cut keeps
+    // its pieces convex.
+    const float sweep = amount * total;
+    const int sectors = static_cast<int>(std::ceil(sweep / 90.0f));
+    for (int i = 0; i < sectors; ++i) {
+        const float hi = radians(start - 90.0f * static_cast<float>(i));
+        const float lo = radians(std::max(start - 90.0f * static_cast<float>(i + 1), start - sweep));
+        for (const ConvexPolygon& p : pieces) {
+            ConvexPolygon kept = clipToHalfPlane(p, pivot, {-std::sin(lo), std::cos(lo)});
+            if (!kept.empty()) kept = clipToHalfPlane(kept, pivot, {std::sin(hi), -std::cos(hi)});
+            if (!kept.empty()) out.push_back(std::move(kept));
+        }
+    }
+    return out;
+}
+
+} // namespace df

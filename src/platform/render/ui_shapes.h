@@ -1,0 +1,36 @@
+// The sprites' shapes as convex polygons in window pixels (y up), and the part of them a Filled image
+// shows: cut by a straight edge for the linear fills, by a sweep around a pivot for the radial ones.
+#pragma once
+
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite_catalog.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace df {
+
+// The width of a ring's band, as a fraction of its rectangle's shorter side.
+constexpr float kRingBand = 0.12f;
+
+// A convex polygon, counter-clockwise in y-up coordinates.
+using ConvexPolygon = std::vector<glm::vec2>;
+
+// The shape filling `rect`, stretched to it, as convex pieces (curves in segments of about `segmentPixels`).
+std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& rect, float segmentPixels = 4.0f);
+
+// The pieces cut down to what a Filled image with this method, origin and amount (0..1) shows of `rect`.
+// Radial fills sweep clockwise from the origin around the rect's centre (360), the middle of an edge (180)
+// or a corner (90).
+std::vector<ConvexPolygon> fillPieces(const std::vector<ConvexPolygon>& pieces, const UiRect& rect, FillMethod method,
+                                      int origin, float amount);
+
+// Keeps the part of a convex polygon on the side of the line through `point` that `normal` points to.
+ConvexPolygon clipToHalfPlane(const ConvexPolygon& polygon, glm::vec2 point, glm::vec2 normal);
+
+// Signed area (positive counter-clockwise), square pixels.
+float polygonArea(const ConvexPolygon& polygon);
+
+} // namespace df

@@ -1,0 +1,113 @@
+// The dropfront executable with its window: a screenshot of the sandbox taken under a private X server
+// and read back, and the headless demo it falls back to where no display answers.
+#include "support/display.h"
+#include "support/png_read.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+GameRun runGame(const std::string& environment, const std::string& arguments) {
+    GameRun run;
+    const std::string command = environment + " " + std::string(DF_EXECUTABLE) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) run.output += buffer.data();
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+int brightness(glm::u8vec4 p) { return (p.r + p.g + p.b) / 3; }
+
+std::string show(glm::u8vec4 p) {
+    return "rgb(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+class WindowRunTest : public ::testing::Test {
+protected:
+    df::test::TempDir dir{"window"};
+};
+
+TEST_F(WindowRunTest, ScreenshotOfTheSandboxShowsSkyGroundAndPanel) {
+    std::string reason;
+    if (!df::test::displayAvailable(&reason)) GTEST_SKIP() << reason;
+
+    const fs::path shot = dir / "sandbox.png";
+    const GameRun run = runGame("", "--scene Sandbox --window 640x360 --screenshot " + shot.string() +
+                                        " --at 2 --prefs " + (dir / "progress.db").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("screenshot: " + shot.string()), std::string::npos) << run.output;
+
+    std::string error;
+    const auto image = df::test::readPng(shot, error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->size, glm::ivec2(640, 360));
+
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image->size.y; y += 4) {
+        for (int x = 0; x < image->size.x; x += 4) {
+            const glm::u8vec4 p = image->at(x, y);
+            colours.insert(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+        }
+    }
+    EXPECT_GT(colours.size(), 200u) << "a lit, textured yard is no flat fill";
+
+    // The camera looks down on the yard from 9 m up, so the top of the picture is sky above the
+    // horizon and the bottom the ground in front of it.
+    const glm::u8vec4 sky = image->at(320, 6);
+    EXPECT_GT(sky.b, sky.r + 20) << "sky is blue: " << show(sky);
+    EXPECT_GE(sky.b, sky.g) << show(sky);
+    EXPECT_GT(brightness(sky), 110) << show(sky);
+    const glm::u8vec4 ground = image->at(320, 352);
+    EXPECT_LT(ground.b, ground.g) << "grass and dirt have little blue: " << show(ground);
+    EXPECT_LT(ground.b, ground.r + 10) << show(ground);
+
+    // The panel sits 20 canvas units (10 pixels at this size) in from the top left corner.
+    const glm::u8vec4 outside = image->at(4, 4);
+    const glm::u8vec4 panel = image->at(16, 16);
+    EXPECT_GT(outside.b, outside.r + 20) << "sky around the panel: " << show(outside);
+    EXPECT_LT(brightness(panel), 70) << "the dark panel: " << show(panel);
+    EXPECT_LT(brightness(panel) + 50, brightness(outside));
+}
+
+TEST_F(WindowRunTest, WithoutADisplayTheDemoRunsHeadless) {
+    const GameRun run =
+        runGame("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:7391", "--prefs " + (dir / "progress.db").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto line = run.output.find("dropfront: no display (");
+    ASSERT_NE(line, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("); running the headless demo instead\n", line), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dropfront: running scene \"Demo\"\n"), std::string::npos) << run.output;
+    std::smatch ran;
+    ASSERT_TRUE(std::regex_search(
+        run.output, ran, std::regex("dropfront: ran ([0-9]+) frames, ([0-9.]+) s of game time, scene \"Demo\"")))
+        << run.output;
+    EXPECT_NEAR(std::stod(ran[2].str()), 10.0, 0.02) << "the default ten seconds of 60 frames each";
+    EXPECT_NEAR(std::stoi(ran[1].str()), 600, 1);
+
+    const fs::path shot = dir / "never.png";
+    const GameRun asked = runGame("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:7391",
+                                  "--screenshot " + shot.string() + " --prefs " + (dir / "progress.db").string());
+    EXPECT_EQ(asked.exitCode, 1) << asked.output;
+    EXPECT_NE(asked.output.find("no screenshot can be taken"), std::string::npos) << asked.output;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// The renderer under a real (or private virtual) display: a small yard drawn and looked at pixel by
+// pixel: sky above, ground below, the cube in the middle, emissive against shade, shadows by quality,
+// the fade, and the transparent things drawn over a plain background.
+#include "platform/render/renderer.h"
+
+#include "platform/engine/math.h"
+#include "platform/engine/transform.h"
+#include "platform/fx/decal_pool.h"
+#include "platform/fx/particle_system.h"
+#include "platform/fx/tracer_system.h"
+#include "platform/graphics/camera.h"
+#include "platform/graphics/light.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/render_settings.h"
+#include "platform/graphics/screen_fader.h"
+#include "platform/render/window.h"
+#include "platform/services/quality_settings.h"
+#include "platform/ui/text_mesh.h"
+#include "support/display.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace df {
+namespace {
+
+constexpr glm::ivec2 kSize{320, 180};
+
+int brightness(glm::u8vec4 p) {
+    return p.r + p.g + p.b;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!test::displayAvailable(&reason)) GTEST_SKIP() << reason;
+        window = Window::open(WindowOptions{.size = kSize, .vsync = false, .hidden = true}, reason);
+        if (!window) GTEST_SKIP() << reason;
+        world = std::make_unique<World>();
+        renderer = &world->addSystem<Renderer>(*world, *window);
+        QualitySettings::of(*world).setQualityLevel(0);
+
+        GameObject& air = world->createObject("Render Settings");
+        settings = &air.addComponent<RenderSettings>();
+        settings->fogEnd = 0.0f; // no fog: colours stay as lit
+        GameObject& eye = world->createObject("Camera");
+        eye.setTag("MainCamera");
+        eye.transform().setPosition({0.0f, 1.0f, -5.0f});
+        camera = &eye.addComponent<Camera>();
+        GameObject& sunObject = world->createObject("Sun");
+        sunObject.transform().setRotation(fromEuler({45.0f, 0.0f, 0.0f})); // from behind the camera, downwards
+        sun = &sunObject.addComponent<Light>();
+    }
+
+    void addYard() {
+        GameObject& ground = world->createObject("Ground");
+        ground.transform().setLocalScale({100.0f, 1.0f, 100.0f});
+        MeshRenderer& g = ground.addComponent<MeshRenderer>();
+        g.mesh = PrimitiveMesh::Plane;
+        g.material.color = {0.35f, 0.55f, 0.3f, 1.0f};
+        g.castShadows = false;
+        GameObject& box = world->createObject("Cube");
+        box.transform().setPosition({0.0f, 1.0f, 0.0f});
+        cube = &box.addComponent<MeshRenderer>();
+        cube->material.color = {0.8f, 0.1f, 0.1f, 1.0f};
+    }
+
+    RgbaImage draw() {
+        renderer->drawStep();
+        return window->readPixels();
+    }
+    // The pixel a world point lands on.
+    glm::u8vec4 pixelAt(const RgbaImage& image, glm::vec3 world) const {
+        const glm::vec3 s = camera->worldToScreen(world, glm::vec2(image.size));
+        return image.at(static_cast<int>(s.x), image.size.y - 1 - static_cast<int>(s.y));
+    }
+
+    std::unique_ptr<Window> window; // outlives the world and its renderer
+    std::unique_ptr<World> world;
+    Renderer* renderer = nullptr;
+    RenderSettings* settings = nullptr;
+    Camera* camera = nullptr;
+    Light* sun = nullptr;
+    MeshRenderer* cube = nullptr;
+};
+
+TEST_F(RendererTest, SkyAboveGroundBelowAndTheRedCubeInTheMiddle) {
+    addYard();
+    QualitySettings::of(*world).setAntiAliasing(4);
+    const RgbaImage image = draw();
+    ASSERT_EQ(image.size, window->drawableSize());
+    const glm::u8vec4 top = image.at(image.size.x / 2, 2);
+    const glm::u8vec4 bottom = image.at(image.size.x / 2, image.size.y - 3);
+    const glm::u8vec4 centre = image.at(image.size.x / 2, image.size.y / 2);
+    EXPECT_GT(top.b, top.r + 30) << "sky blue at the top";
+    EXPECT_GT(bottom.g, bottom.r + 20) << "green ground at the bottom";
+    EXPECT_GT(bottom.g, bottom.b + 20);
+    EXPECT_GT(centre.r, 2 * centre.g) << "the cube is red";
+    EXPECT_GT(centre.r, 2 * centre.b);
+    EXPECT_GT(renderer->stats().drawCalls, 2);
+    EXPECT_GT(renderer->stats().triangles, 12);
+    EXPECT_GE(renderer->stats().samples, 1) << "multisampled as the quality asks";
+
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {1.0f, 0.0f, 1.0f, 1.0f};
+    EXPECT_EQ(draw().at(image.size.x / 2, 2), glm::u8vec4(255, 0, 255, 255)) << "a solid background replaces the sky";
+
+    camera->gameObject().setActive(false);
+    settings->skyHorizonColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    const RgbaImage empty = draw();
+    EXPECT_EQ(empty.at(5, 5), glm::u8vec4(0, 255, 0, 255)) << "without a main camera: the sky colour";
+    EXPECT_EQ(empty.at(empty.size.x / 2, empty.size.y / 2), glm::u8vec4(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, AnEmissiveCubeIsBrighterThanALitOneInShade) {
+    addYard();
+    sun->transform().setRotation(fromEuler({45.0f, 180.0f, 0.0f})); // from behind the cube: its front in shade
+    const glm::u8vec4 shaded = draw().at(kSize.x / 2, kSize.y / 2);
+    cube->material.emissive = true;
+    const glm::u8vec4 glowing = draw().at(kSize.x / 2, kSize.y / 2);
+    EXPECT_GT(glowing.r, shaded.r + 60) << "lit " << int(shaded.r) << ", emissive " << int(glowing.r);
+    EXPECT_NEAR(glowing.r, 204, 3) << "unlit: the material's own colour";
+}
+
+TEST_F(RendererTest, ShadowsFromLevelThreeDarkenTheGroundBesideTheCube) {
+    addYard();
+    camera->transform().setPosition({0.0f, 4.0f, -7.0f});
+    camera->transform().setRotation(fromEuler({25.0f, 0.0f, 0.0f}));
+    cube->transform().setPosition({0.0f, 0.5f, 0.0f});
+    sun->transform().setRotation(fromEuler({35.0f, 90.0f, 0.0f})); // towards +X: the shadow falls to the right
+    const glm::vec3 shadowed(1.3f, 0.0f, 0.0f), open(-1.3f, 0.0f, 0.0f);
+
+    const RgbaImage flat = draw();
+    EXPECT_FALSE(renderer->stats().shadows);
+    EXPECT_NEAR(brightness(pixelAt(flat, shadowed)), brightness(pixelAt(flat, open)), 6) << "no shadows at level 0";
+
+    for (const int level : {3, 5}) {
+        QualitySettings::of(*world).setQualityLevel(level);
+        const RgbaImage shaded = draw();
+        EXPECT_TRUE(renderer->stats().shadows) << level;
+        EXPECT_LT(brightness(pixelAt(shaded, shadowed)), brightness(pixelAt(flat, shadowed)) * 3 / 4) << level;
+        EXPECT_NEAR(brightness(pixelAt(shaded, open)), brightness(pixelAt(flat, open)), 6) << "no acne in the open, level " << level;
+    }
+    sun->shadows = false;
+    draw();
+    EXPECT_FALSE(renderer->stats().shadows) << "a light without shadows casts none";
+}
+
+TEST_F(RendererTest, AFullFadeCoversTheFrameWithItsColour) {
+    addYard();
+    ScreenFader& fader = ScreenFader::of(*world);
+    fader.fadeOut({0.1f, 0.2f, 0.9f, 1.0f}, 0.0f);
+    const RgbaImage covered = draw();
+    for (const glm::ivec2 p : {glm::ivec2(1, 1), glm::ivec2(kSize.x / 2, kSize.y / 2), glm::ivec2(kSize.x - 2, kSize.y - 2)}) {
+        const glm::u8vec4 c = covered.at(p.x, p.y);
+        EXPECT_NEAR(c.r, 26, 1);
+        EXPECT_NEAR(c.g, 51, 1);
+        EXPECT_NEAR(c.b, 230, 1);
+    }
+    fader.fadeIn({0.1f, 0.2f, 0.9f, 1.0f}, 0.0f);
+    EXPECT_GT(draw().at(kSize.x / 2, kSize.y / 2).r, 150) << "cleared: the cube shows again";
+}
+
+// Each thing is put 3 m straight ahead on a plain background and must change the middle of the frame.
+TEST_F(RendererTest, ParticlesTracersDecalsTextAndDebugLinesShow) {
+    camera->transform().setPosition({0.0f, 0.0f, 0.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    struct Case {
+        const char* what;
+        glm::vec4 background;
+        std::function<void(World&, Renderer&)> add;
+    };
+    const glm::vec4 black(0, 0, 0, 1), white(1, 1, 1, 1);
+    const Case cases[] = {
+        {"a particle", black,
+         [](World& w, Renderer&) {
+             GameObject& o = w.createObject("Puff");
+             o.transform().setPosition({0, 0, 3});
+             ParticleSystem& p = o.addComponent<ParticleSystem>();
+             p.playOnAwake = false;
+             p.shapeRadius = 0.0f;
+             p.startSize = 1.0f;
+             p.emit(1);
+         }},
+        {"a tracer", black,
+         [](World& w, Renderer&) {
+             TracerSystem& t = w.addSystem<TracerSystem>(w);
+             t.spawn({-1, 0, 3}, {1, 0, 0}, 300.0f, 2.0f, 1.0f);
+             t.advance(0.005f); // head 1.5 m along, the streak across the middle
+         }},
+        {"a decal", white,
+         [](World& w, Renderer&) { w.addSystem<DecalPool>(w, 4).add({0, 0, 3}, {0, 0, -1}, 1.0f, "bullet_hole"); }},
+        {"world text", black,
+         [](World& w, Renderer&) {
+             GameObject& o = w.createObject("Sign");
+             o.transform().setPosition({0, 0, 3});
+             TextMesh& text = o.addComponent<TextMesh>();
+             text.text = "H";
+             text.anchor = TextAnchor::MiddleCenter;
+             text.characterSize = 1.0f; // one metre per em
+         }},
+        {"a debug line", black, [](World&, Renderer& r) { r.debugLines().line({-1, 0, 3}, {1, 0, 3}, {1, 0, 1, 1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<World>();
+        renderer = &world->addSystem<Renderer>(*world, *window);
+        GameObject& eye = world->createObject("Camera");
+        eye.setTag("MainCamera");
+        camera = &eye.addComponent<Camera>();
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = c.background;
+        const int plain = brightness(draw().at(kSize.x / 2, kSize.y / 2));
+        c.add(*world, *renderer);
+        const int drawn = brightness(draw().at(kSize.x / 2, kSize.y / 2));
+        EXPECT_GT(std::abs(drawn - plain), 90) << "background " << plain << ", with it " << drawn;
+        EXPECT_TRUE(renderer->debugLines().lines().empty()) << "lines last one draw";
+    }
+}
+
+} // namespace
+} // namespace df
