@@ -1,9 +1,9 @@
 // The dropfront executable run as a player or a bot would run it: a headless run, its exit codes and its
 // error lines.
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,23 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output; // stdout and stderr together
-};
-
-GameRun runGame(const std::string& arguments) {
-    GameRun run;
-    const std::string command = std::string(DF_EXECUTABLE) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) run.output += buffer.data();
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using df::test::GameRun;
+using df::test::runGame;
 
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -85,7 +70,8 @@ TEST_F(AppTest, CheckPassesOnTheShippedAssetsAndFailsOnABrokenFolder) {
     writeFile(assets / "scenes" / "Demo.json", R"({"objects": [{"name": 3}]})");
     const GameRun broken = runGame("--check --assets " + assets.string());
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
-    EXPECT_NE(broken.output.find("assets/scenes/Demo.json: /objects/0/name: expected a string, found 3"), std::string::npos)
+    EXPECT_NE(broken.output.find("assets/scenes/Demo.json: /objects/0/name: expected a string, found 3"),
+              std::string::npos)
         << broken.output;
 }
 

@@ -2,6 +2,7 @@
 // and read back, and the headless demo it falls back to where no display answers.
 #include "support/display.h"
 #include "support/png_read.h"
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using df::test::GameRun;
+using df::test::runGame;
 
-struct GameRun {
-    int exitCode = -1;
-    std::string output; // stdout and stderr together
-};
-
-GameRun runGame(const std::string& environment, const std::string& arguments) {
-    GameRun run;
-    const std::string command = environment + " " + std::string(DF_EXECUTABLE) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) run.output += buffer.data();
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+// A display that no server answers.
+constexpr const char* kNoDisplay = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:7391";
 
 int brightness(glm::u8vec4 p) { return (p.r + p.g + p.b) / 3; }
 
@@ -50,8 +39,8 @@ TEST_F(WindowRunTest, ScreenshotOfTheSandboxShowsSkyGroundAndPanel) {
     if (!df::test::displayAvailable(&reason)) GTEST_SKIP() << reason;
 
     const fs::path shot = dir / "sandbox.png";
-    const GameRun run = runGame("", "--scene Sandbox --window 640x360 --screenshot " + shot.string() +
-                                        " --at 2 --prefs " + (dir / "progress.db").string());
+    const GameRun run = runGame("--scene Sandbox --window 640x360 --screenshot " + shot.string() + " --at 2 --prefs " +
+                                (dir / "progress.db").string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("screenshot: " + shot.string()), std::string::npos) << run.output;
 
@@ -88,8 +77,7 @@ TEST_F(WindowRunTest, ScreenshotOfTheSandboxShowsSkyGroundAndPanel) {
 }
 
 TEST_F(WindowRunTest, WithoutADisplayTheDemoRunsHeadless) {
-    const GameRun run =
-        runGame("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:7391", "--prefs " + (dir / "progress.db").string());
+    const GameRun run = runGame("--prefs " + (dir / "progress.db").string(), kNoDisplay);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const auto line = run.output.find("dropfront: no display (");
     ASSERT_NE(line, std::string::npos) << run.output;
@@ -103,8 +91,8 @@ TEST_F(WindowRunTest, WithoutADisplayTheDemoRunsHeadless) {
     EXPECT_NEAR(std::stoi(ran[1].str()), 600, 1);
 
     const fs::path shot = dir / "never.png";
-    const GameRun asked = runGame("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:7391",
-                                  "--screenshot " + shot.string() + " --prefs " + (dir / "progress.db").string());
+    const GameRun asked =
+        runGame("--screenshot " + shot.string() + " --prefs " + (dir / "progress.db").string(), kNoDisplay);
     EXPECT_EQ(asked.exitCode, 1) << asked.output;
     EXPECT_NE(asked.output.find("no screenshot can be taken"), std::string::npos) << asked.output;
     EXPECT_FALSE(fs::exists(shot));
