@@ -5,7 +5,7 @@
 
 #include "platform/engine/world.h"
 #include "platform/render/dev_frame_overlay.h"
-#include "platform/render/dev_inspector.h"
+#include "platform/render/dev_object_panel.h"
 #include "platform/render/ui_ad_overlay.h"
 #include "platform/render/ui_fonts.h"
 

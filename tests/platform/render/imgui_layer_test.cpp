@@ -3,7 +3,7 @@
 // the developer aids' inspector writing fields through the schema).
 #include "platform/engine/log.h"
 #include "platform/input/touch_input.h"
-#include "platform/render/dev_inspector.h"
+#include "platform/render/dev_object_panel.h"
 #include "platform/render/imgui_layer.h"
 #include "platform/render/ui_fonts.h"
 #include "platform/render/ui_shapes.h"

@@ -1,5 +1,5 @@
 // The inspector: the object tree and the selected object's fields, read and written through the schema.
-#include "platform/render/dev_inspector.h"
+#include "platform/render/dev_object_panel.h"
 
 #include "platform/engine/component.h"
 #include "platform/engine/log.h"
