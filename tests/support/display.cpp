@@ -1,16 +1,14 @@
 // Starting a private Xvfb for tests when the session has no display of its own.
 #include "support/display.h"
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,12 +43,8 @@ bool findXvfb(std::string& path) {
     return false;
 }
 
-bool displayInUse(int n) {
-    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    return access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0;
-}
-
+// Starts Xvfb on a display number it picks itself; it writes that number to the pipe once it accepts
+// clients, which a socket on disk does not yet mean.
 bool start(std::string& reason) {
     if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
     std::string xvfb;
@@ -58,48 +52,54 @@ bool start(std::string& reason) {
         reason = "no display: DISPLAY is unset and Xvfb is not installed";
         return false;
     }
-    // Numbers well above the ones desktops and CI runners use; the process id spreads parallel runs.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const int n = 100 + static_cast<int>((static_cast<unsigned>(getpid()) * 7u + static_cast<unsigned>(attempt)) % 800u);
-        if (displayInUse(n)) continue;
-        const std::string name = ":" + std::to_string(n);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            reason = "no display: cannot start Xvfb";
-            return false;
+    int ready[2];
+    if (pipe(ready) != 0) {
+        reason = "no display: cannot make a pipe for Xvfb";
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        reason = "no display: cannot start Xvfb";
+        return false;
+    }
+    if (pid == 0) {
+        close(ready[0]);
+        // Keep the server's chatter out of the test output.
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
         }
-        if (pid == 0) {
-            // Keep the server's chatter out of the test output.
-            const int devNull = ::open("/dev/null", O_WRONLY);
-            if (devNull >= 0) {
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            execl(xvfb.c_str(), "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Ready once its socket exists; it gives up within a few seconds if the number was taken.
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int wait = 0; wait < 100; ++wait) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) break; // it exited: try another number
-            if (access(socket.c_str(), F_OK) == 0) {
-                g_server = pid;
-                std::atexit(stopServer);
-                setenv("DISPLAY", name.c_str(), 1);
-                setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const std::string fd = std::to_string(ready[1]);
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    // Up to ten seconds for the server to come up, read a digit at a time until its newline.
+    while (poll(&wait, 1, 10000) > 0) {
+        char c = 0;
+        if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(ready[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
         if (waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        reason = "no display: Xvfb would not start";
+        return false;
     }
-    reason = "no display: Xvfb would not start";
-    return false;
+    g_server = pid;
+    std::atexit(stopServer);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    return true;
 }
 
 } // namespace

@@ -72,19 +72,32 @@ bool driverChosen(std::string_view driver) {
     return chosen && std::string_view(chosen).find(driver) != std::string_view::npos;
 }
 
+// Starts SDL's video once; false with the reason when only a driver that shows nothing would start.
+bool startSdl(std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see is no
+    // window, unless the player chose such a driver.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !driverChosen(driver)) {
+        SDL_Quit();
+        error = "only SDL's " + driver + " video driver is available";
+        return false;
+    }
+    return true;
+}
+
 bool acquireSdl(std::string& error) {
     if (g_sdlUsers == 0) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot start SDL video: ") + SDL_GetError();
-            return false;
-        }
-        // Without a display SDL falls back to drivers that show nothing; a window nobody can see is no
-        // window, unless the player chose such a driver.
-        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if ((driver == "offscreen" || driver == "dummy") && !driverChosen(driver)) {
-            SDL_Quit();
-            error = "only SDL's " + driver + " video driver is available";
-            return false;
+        // An X server that has just dropped this process's last connection now and then refuses the
+        // next one for a moment; a display that is there gets a few tries.
+        const bool displaySet = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+        constexpr int kTries = 5;
+        for (int attempt = 1; !startSdl(error); ++attempt) {
+            if (!displaySet || attempt == kTries) return false;
+            SDL_Delay(100);
         }
     }
     ++g_sdlUsers;
