@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,8 @@ bool start(std::string& reason) {
         return false;
     }
     if (pid == 0) {
+        // The server goes with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(ready[0]);
         // Keep the server's chatter out of the test output.
         const int devNull = ::open("/dev/null", O_WRONLY);
