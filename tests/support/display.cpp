@@ -116,4 +116,9 @@ bool displayAvailable(std::string* reason) {
     return available;
 }
 
+std::unique_ptr<Window> openHiddenWindow(glm::ivec2 size, std::string& reason) {
+    if (!displayAvailable(&reason)) return nullptr;
+    return Window::open(WindowOptions{.size = size, .vsync = false, .hidden = true}, reason);
+}
+
 } // namespace df::test

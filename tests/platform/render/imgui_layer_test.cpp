@@ -153,8 +153,7 @@ class ImGuiLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!test::displayAvailable(&reason)) GTEST_SKIP() << reason;
-        window = Window::open(WindowOptions{.size = kWindow, .vsync = false, .hidden = true}, reason);
+        window = test::openHiddenWindow(kWindow, reason);
         if (!window) GTEST_SKIP() << reason;
         log::setEcho(false);
         TouchInput::of(world);

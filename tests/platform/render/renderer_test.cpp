@@ -35,8 +35,7 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!test::displayAvailable(&reason)) GTEST_SKIP() << reason;
-        window = Window::open(WindowOptions{.size = kSize, .vsync = false, .hidden = true}, reason);
+        window = test::openHiddenWindow(kSize, reason);
         if (!window) GTEST_SKIP() << reason;
         world = std::make_unique<World>();
         renderer = &world->addSystem<Renderer>(*world, *window);

@@ -65,8 +65,7 @@ class WindowInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!test::displayAvailable(&reason)) GTEST_SKIP() << reason;
-        window = Window::open(WindowOptions{.size = kWindow, .vsync = false, .hidden = true}, reason);
+        window = test::openHiddenWindow(kWindow, reason);
         if (!window) GTEST_SKIP() << reason;
         log::setEcho(false);
         input.setSource(std::make_unique<WindowInput>(world, *window));

@@ -38,8 +38,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!test::displayAvailable(&reason)) GTEST_SKIP() << reason;
-        window = Window::open(WindowOptions{.size = {160, 90}, .vsync = false, .hidden = true}, reason);
+        window = test::openHiddenWindow(glm::ivec2{160, 90}, reason);
         if (!window) GTEST_SKIP() << reason;
     }
 
