@@ -40,6 +40,7 @@ void KitNpc::describe(TypeBuilder<KitNpc>& type) {
     type.field("hitPoints", &KitNpc::hitPoints)
         .field("ragdollTemplate", &KitNpc::ragdollTemplate)
         .field("ragdollLifetime", &KitNpc::ragdollLifetime)
+        .field("aimHeight", &KitNpc::aimHeight)
         .field("onDeath", &KitNpc::onDeath)
         .op("applyDamage", &KitNpc::takeDamage)
         .op("kill", &KitNpc::kill);
@@ -64,6 +65,8 @@ void KitNpc::applyDamage(const KitHit& hit, Rigidbody* partBody) {
         }
     }
 }
+
+glm::vec3 KitNpc::botAimPoint() const { return transform().position() + kUp * aimHeight; }
 
 void KitNpc::takeDamage(float amount) {
     KitHit hit;

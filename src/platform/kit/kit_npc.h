@@ -5,6 +5,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "platform/engine/schema.h"
+#include "platform/kit/kit_bot_target.h"
 
 namespace df {
 
@@ -12,7 +13,7 @@ class FpsPlayer;
 class Rigidbody;
 struct KitHit;
 
-class KitNpc : public Behaviour {
+class KitNpc : public Behaviour, public KitBotTarget {
     DF_TYPE(KitNpc)
 
 public:
@@ -23,6 +24,7 @@ public:
     // names. Empty: the NPC's own body parts turn dynamic where they stand.
     TemplateRef ragdollTemplate;
     float ragdollLifetime = 10.0f; // seconds of game time the ragdoll stays; 0 = for good
+    float aimHeight = 1.3f;        // metres above its origin (its feet) that a marksman aims at: the chest
     Event onDeath;                 // raised once, at death
 
     // The damage handler: hit.damage comes off the hit points (already multiplied by the body part). The
@@ -34,6 +36,10 @@ public:
     void kill();
 
     bool dead() const { return m_dead; }
+
+    bool botTargetAlive() const override { return !m_dead && isActiveAndEnabled(); }
+    glm::vec3 botAimPoint() const override;
+    const GameObject& botTargetRoot() const override { return gameObject(); }
     // The player this NPC fights: its mind's target's controller, else the first player of the world.
     FpsPlayer* player() const;
     // The ragdoll spawned at death, while it lasts.

@@ -1,6 +1,7 @@
-// The schemas of the player, its camera and its command record.
+// The schemas of the player, its camera, its command record and the scripted player.
 #include "platform/engine/event.h"
 #include "platform/engine/schema.h"
+#include "platform/kit/fps_bot.h"
 #include "platform/kit/fps_camera.h"
 #include "platform/kit/fps_input.h"
 #include "platform/kit/fps_player.h"
@@ -103,10 +104,27 @@ void FpsCamera::describe(TypeBuilder<FpsCamera>& type) {
         .field("defaultTracerDistance", &FpsCamera::defaultTracerDistance);
 }
 
+void FpsBot::describe(TypeBuilder<FpsBot>& type) {
+    type.field("goal", &FpsBot::goal)
+        .field("hunt", &FpsBot::hunt)
+        .field("turnSpeed", &FpsBot::turnSpeed)
+        .field("turnResponse", &FpsBot::turnResponse)
+        .field("reactionTime", &FpsBot::reactionTime)
+        .field("fireCone", &FpsBot::fireCone)
+        .field("engageRange", &FpsBot::engageRange)
+        .field("arriveDistance", &FpsBot::arriveDistance)
+        .field("throwGrenades", &FpsBot::throwGrenades)
+        .field("grenadeMinRange", &FpsBot::grenadeMinRange)
+        .field("grenadeMaxRange", &FpsBot::grenadeMaxRange)
+        .field("grenadeInterval", &FpsBot::grenadeInterval)
+        .field("shotsBeforeGrenade", &FpsBot::shotsBeforeGrenade);
+}
+
 void registerKitPlayerTypes(TypeRegistry& registry) {
     registry.component<FpsInput>("FpsInput");
     registry.component<FpsPlayer>("FpsPlayer");
     registry.component<FpsCamera>("FpsCamera");
+    registry.component<FpsBot>("FpsBot");
 }
 
 } // namespace df
