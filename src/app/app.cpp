@@ -1,6 +1,8 @@
 // The application: sets up the engine, the game's types and the stored progress, then runs the loop.
 #include "app/app.h"
 
+#include "app/bot_driver.h"
+
 #include "app/type_registration.h"
 #include "app/window_front_end.h"
 #include "platform/anim/anim_library.h"
@@ -169,6 +171,7 @@ int run(const CommandLine& options) {
         world.addSystem<AnalyticsService>(AnalyticsService::pathNextTo(prefsPath));
         addEngineSystems(world, assetDir, window != nullptr);
         if (window) addWindowSystems(world, *window);
+        if (options.bot) world.addSystem<BotDriver>(world);
         if (!world.loadSceneNow(sceneName)) {
             exitCode = 1;
         } else if (window) {

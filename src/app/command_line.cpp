@@ -45,6 +45,7 @@ const char* usage() {
            "  --headless            run without a window (tests, bots, benchmarks)\n"
            "  --window WxH          window size (default 1280x720)\n"
            "  --fullscreen          start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --bot                 a scripted player plays in place of the person\n"
            "  --screenshot PATH     write a PNG of the frame at --at seconds of play, then exit\n"
            "  --at S                when the screenshot is taken (default 0: the first frame)\n"
            "  --scene NAME|INDEX    start in this scene instead of the first of the build list\n"
@@ -91,6 +92,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (arg == "--fullscreen") {
             o.fullscreen = true;
+        } else if (arg == "--bot") {
+            o.bot = true;
         } else if (arg == "--window") {
             const std::string* v = value("a size WxH");
             if ((ok = v != nullptr) && !parseSize(*v, o.windowWidth, o.windowHeight)) {

@@ -23,6 +23,7 @@ struct CommandLine {
     int windowWidth = 1280;            // window size in screen coordinates
     int windowHeight = 720;
     bool fullscreen = false;               // desktop fullscreen from the start
+    bool bot = false;                      // a scripted player drives each scene's player
     std::optional<std::string> screenshot; // a PNG of the frame at `screenshotAt`, then exit
     double screenshotAt = 0.0;             // seconds of real play; 0 is the first frame
 };

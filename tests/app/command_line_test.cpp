@@ -8,7 +8,7 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
     const auto r = parseCommandLine({"--headless", "--scene", "GamePlay", "--frames", "120", "--step", "0.02", "--seed",
-                                     "42", "--prefs", "/tmp/p.db", "--assets", "/tmp/a"});
+                                     "42", "--prefs", "/tmp/p.db", "--assets", "/tmp/a", "--bot"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.scene, "GamePlay");
@@ -17,6 +17,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(r.options.seed, 42u);
     EXPECT_EQ(r.options.prefs, "/tmp/p.db");
     EXPECT_EQ(r.options.assets, "/tmp/a");
+    EXPECT_TRUE(r.options.bot);
+    EXPECT_FALSE(parseCommandLine({}).options.bot);
     EXPECT_FALSE(r.options.seconds);
     EXPECT_FALSE(r.options.analytics);
     EXPECT_TRUE(parseCommandLine({"--analytics", "--prefs", "/tmp/p.db"}).options.analytics);

@@ -80,6 +80,7 @@ void NpcAi::describe(TypeBuilder<NpcAi>& type) {
         .field("accuracy", &NpcAi::accuracy)
         .field("maxSpread", &NpcAi::maxSpread)
         .field("forgetTime", &NpcAi::forgetTime)
+        .field("senseInterval", &NpcAi::senseInterval)
         .field("pushForce", &NpcAi::pushForce)
         .field("muzzle", &NpcAi::muzzle)
         .asset("fireSound", &NpcAi::fireSound, "clip")
@@ -215,8 +216,13 @@ void NpcAi::update() {
     if (m_spawnPending) {
         m_spawnPending = false;
         m_idleUntil = now + idleTime;
+        // NPCs spawned together look around in different frames, so their sight rays spread over the frames.
+        m_nextSense = now + world().random().range(0.0f, senseInterval);
     }
-    sense(now);
+    if (now >= m_nextSense) {
+        sense(now);
+        m_nextSense = now + senseInterval;
+    }
     if (TargetMarker* target = m_target.get(); target && target->isActiveAndEnabled() && targetAlive(*target)) {
         hunt(now, *target);
         return;

@@ -51,6 +51,7 @@ public:
     float accuracy = 0.5f;      // 0..1: at 1 every shot goes to the aim point, at 0 it strays up to maxSpread
     float maxSpread = 10.0f;    // degrees off the aim at accuracy 0
     float forgetTime = 8.0f;    // seconds a target out of sight is still hunted where it was last known
+    float senseInterval = 0.1f; // seconds of game time between two looks around (a shot is heard at once)
     float pushForce = 2.0f;     // N·s given to a body part that a shot hits
     Handle<GameObject> muzzle;  // where shots leave from; empty: the eyes
     std::string fireSound;      // clip played at the muzzle for each shot; "" = silent
@@ -111,6 +112,7 @@ private:
     double m_idleUntil = 0.0;   // game time the idle after a spawn ends
     double m_waitUntil = -1.0;  // game time the wait at the current waypoint ends; < 0 while walking
     double m_nextShot = 0.0;    // game time of the next shot it may fire
+    double m_nextSense = 0.0;   // game time of its next look around
     int m_waypoint = 0;
     int m_shots = 0;
     bool m_spawnPending = true; // the first update takes the spawn time

@@ -1,0 +1,167 @@
+// A skirmish of 50 kit NPCs against the scripted player, headless: what one frame at 60 Hz costs with
+// physics, navigation, the NPCs' minds, the bot and its weapons all at work, and so how many times faster
+// than real time it simulates on one core.
+#include "app/app.h"
+#include "app/type_registration.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene_file.h"
+#include "platform/engine/schema.h"
+#include "platform/engine/world.h"
+#include "platform/graphics/camera.h"
+#include "platform/kit/fps_bot.h"
+#include "platform/kit/fps_camera.h"
+#include "platform/kit/fps_input.h"
+#include "platform/kit/fps_player.h"
+#include "platform/kit/kit_npc.h"
+#include "platform/kit/npc_ai.h"
+#include "platform/kit/target_marker.h"
+#include "platform/kit/weapon.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/nav/nav_cache.h"
+#include "platform/nav/nav_mesh_surface.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNpcs = 50;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kLevelSize = 120.0f; // metres on a side
+constexpr int kMeasuredFrames = 60 * 30; // half a minute of the fight
+constexpr float kPlayerHitPoints = 1e6f;   // enough for the whole stretch, small enough to count hits in
+
+df::GameObject& box(df::World& world, df::GameObject& parent, glm::vec3 centre, glm::vec3 size) {
+    df::GameObject& o = world.createObject("Box", &parent);
+    o.transform().setPosition(centre);
+    o.addComponent<df::BoxCollider>().size = size;
+    return o;
+}
+
+struct Skirmish {
+    std::unique_ptr<df::AssetLibrary> library;
+    std::unique_ptr<df::World> world;
+    df::FpsPlayer* player = nullptr;
+    df::WeaponInventory* weapons = nullptr;
+    std::vector<df::Handle<df::KitNpc>> npcs; // a fallen NPC's object goes once its ragdoll takes over
+
+    int alive() const {
+        int n = 0;
+        for (const auto& npc : npcs) n += npc && !npc->dead() ? 1 : 0;
+        return n;
+    }
+};
+
+// The level: a floor with rows of cover boxes, baked; the NPCs in a ring 20 to 55 metres out, each
+// patrolling between two points; the bot in the middle with an M4 and rounds for the whole fight.
+std::unique_ptr<Skirmish> buildSkirmish() {
+    using namespace df;
+    const std::filesystem::path assets = DF_ASSET_DIR;
+    auto s = std::make_unique<Skirmish>();
+    s->library = std::make_unique<AssetLibrary>(assets, TypeRegistry::global());
+    s->world = std::make_unique<World>(WorldOptions{.seed = 7});
+    World& world = *s->world;
+    s->library->attach(world);
+    app::addEngineSystems(world, assets, false);
+
+    world.beginBatch();
+    GameObject& level = world.createObject("Level");
+    box(world, level, {0.0f, -0.5f, 0.0f}, {kLevelSize, 1.0f, kLevelSize});
+    for (int i = -4; i <= 4; ++i) {
+        for (int j = -4; j <= 4; ++j) {
+            if ((i + j) % 2 != 0 || (i == 0 && j == 0)) continue;
+            box(world, level, {i * 12.0f, 0.75f, j * 12.0f}, {3.0f, 1.5f, 0.6f});
+        }
+    }
+    level.addComponent<NavMeshSurface>().useCache = false;
+
+    GameObject& me = world.createObject("Player");
+    me.setTag("Player");
+    auto& controller = me.addComponent<CharacterController>();
+    controller.radius = 0.4f;
+    controller.height = 1.8f;
+    controller.center = {0.0f, 0.9f, 0.0f};
+    controller.stepOffset = 0.3f;
+    me.addComponent<FpsInput>();
+    GameObject& camera = world.createObject("MainCamera", &me);
+    camera.setTag("MainCamera");
+    camera.transform().setLocalPosition({0.0f, 1.6f, 0.0f});
+    camera.addComponent<Camera>();
+    camera.addComponent<FpsCamera>();
+    GameObject& held = world.createObject("Weapons", &camera);
+    GameObject& chest = world.createObject("AimPoint", &me);
+    chest.transform().setLocalPosition({0.0f, 1.2f, 0.0f});
+    s->player = &me.addComponent<FpsPlayer>();
+    s->player->cameraObject = camera;
+    s->player->weaponObject = held;
+    s->player->maximumHitPoints = s->player->hitPoints = kPlayerHitPoints; // it fights the whole stretch
+    me.addComponent<TargetMarker>().targetPoints = {Handle<GameObject>(chest)};
+    s->weapons = &held.addComponent<WeaponInventory>();
+    world.endBatch();
+    s->weapons->buildStandardLoadout();
+    for (int slot : {6, 9}) s->weapons->weapon(slot)->owned = true; // the M4 and grenades
+    s->weapons->weapon(6)->ammo = 100000;
+    s->weapons->weapon(9)->ammo = 1000;
+    me.addComponent<FpsBot>();
+
+    for (int i = 0; i < kNpcs; ++i) {
+        const float angle = glm::radians(360.0f * static_cast<float>(i) / kNpcs);
+        const float radius = 20.0f + 35.0f * static_cast<float>(i % 5) / 4.0f;
+        const glm::vec3 at(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
+        GameObject* npc = s->library->instantiate(world, "KitNpc", nullptr, at, fromEuler({0.0f, 0.0f, 0.0f}));
+        if (!npc) return nullptr;
+        GameObject& a = world.createObject("Waypoint");
+        a.transform().setPosition(at + glm::vec3(4.0f, 0.0f, 0.0f));
+        GameObject& b = world.createObject("Waypoint");
+        b.transform().setPosition(at - glm::vec3(4.0f, 0.0f, 0.0f));
+        npc->getComponent<NpcAi>()->waypoints = {Handle<GameObject>(a), Handle<GameObject>(b)};
+        s->npcs.emplace_back(npc->getComponent<KitNpc>());
+    }
+    world.step(kFrame); // wakes everything and bakes the level
+    return s;
+}
+
+void BM_SkirmishFrame(benchmark::State& state) {
+    df::log::setEcho(false);
+    df::app::registerAllTypes(df::TypeRegistry::global());
+    const auto cache = std::filesystem::temp_directory_path() / ("df_bench_skirmish_" + std::to_string(::getpid()));
+    df::setNavCacheDirectory(cache);
+    auto skirmish = buildSkirmish();
+    if (!skirmish) {
+        state.SkipWithError("the KitNpc template did not load");
+        return;
+    }
+    df::World& world = *skirmish->world;
+    double worst = 0.0, total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        world.step(kFrame);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, seconds);
+        total += seconds;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = total / frames * 1000.0;
+    state.counters["x_real_time"] = frames * kFrame / total;
+    state.counters["worst_ms"] = worst * 1000.0;
+    state.counters["npcs_down"] = static_cast<double>(kNpcs - skirmish->alive());
+    state.counters["rounds_fired"] = static_cast<double>(skirmish->weapons->shotsFired());
+    state.counters["grenades"] = static_cast<double>(skirmish->weapons->grenadesThrown());
+    state.counters["damage_taken"] = kPlayerHitPoints - skirmish->player->hitPoints;
+    skirmish.reset();
+    df::setNavCacheDirectory({});
+    std::filesystem::remove_all(cache);
+}
+
+} // namespace
+
+BENCHMARK(BM_SkirmishFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
