@@ -68,8 +68,10 @@ public:
     float mouseWheel = 0.0f; // wheel notches this frame, + = away from the player
     float moveX = 0.0f;      // strafe, -1 (left) .. 1 (right)
     float moveY = 0.0f;      // -1 (back) .. 1 (forward)
-    float lookX = 0.0f;      // this frame's turn to the right, in look units (the player scales by its sensitivity)
-    float lookY = 0.0f;      // this frame's turn upwards, in look units
+    // This frame's turn to the right and upwards, in look units (the player scales them by its sensitivity and
+    // clears them as it turns, so a delta is applied once).
+    float lookX = 0.0f;
+    float lookY = 0.0f;
 };
 
 } // namespace df

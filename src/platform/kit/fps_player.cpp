@@ -114,7 +114,7 @@ void FpsPlayer::onDisable() {
     if (FpsCamera* cam = fpsCamera()) cam->setMotion(glm::vec3(0.0f), walkSpeed, grounded());
 }
 
-void FpsPlayer::look(const FpsInput& input) {
+void FpsPlayer::look(FpsInput& input) {
     if (input.lookX != 0.0f) {
         const float yaw = transform().eulerAngles().y + input.lookX * lookSensitivity;
         transform().setRotation(fromEuler(glm::vec3(0.0f, yaw, 0.0f)));
@@ -122,6 +122,9 @@ void FpsPlayer::look(const FpsInput& input) {
     // Looking up is a negative pitch in this frame.
     const float up = input.lookY * lookSensitivity * (invertLook ? -1.0f : 1.0f);
     m_pitch = std::clamp(m_pitch - up, -kMaxPitch, kMaxPitch);
+    // A look delta turns the view once: it is taken off the record as it is applied, so a writer that leaves
+    // the look untouched in a frame (look not allowed, a swipe on one axis only) does not keep the view turning.
+    input.lookX = input.lookY = 0.0f;
 }
 
 float FpsPlayer::capsuleHeightFor(FpsStance stance) const {

@@ -98,7 +98,7 @@ public:
     void onDisable() override;
 
 private:
-    void look(const FpsInput& input);
+    void look(FpsInput& input);
     void changeStance(const FpsInput& input);
     bool roomAbove(float fromHeight, float toHeight) const;
     void setCapsuleHeight(float height);
