@@ -37,8 +37,10 @@ namespace {
 
 // A headless run with no length given runs this long (seconds of real time).
 constexpr double kDefaultHeadlessSeconds = 10.0;
-// Where a run that wanted the window goes when no window opens.
-constexpr const char* kFallbackScene = "Demo";
+// Where a run that wanted the window goes when no window opens: the sandbox skirmish, played by the bot.
+constexpr const char* kFallbackScene = "Sandbox";
+// Where --level plays its level.
+constexpr const char* kGameplayScene = "GamePlay";
 // Bullet holes and scorch marks kept at once; the oldest goes first.
 constexpr std::size_t kDecalCapacity = 128;
 
@@ -48,6 +50,7 @@ void printErrors(const std::vector<LoadError>& errors) {
 
 // The scene to start in: a name, or a build index written as a number.
 std::optional<std::string> startScene(const CommandLine& options, const std::vector<std::string>& buildList) {
+    if (options.level) return kGameplayScene;
     if (!options.scene) {
         if (buildList.empty()) return std::nullopt;
         return buildList.front();
@@ -60,6 +63,17 @@ std::optional<std::string> startScene(const CommandLine& options, const std::vec
         return buildList[static_cast<std::size_t>(index)];
     }
     return text;
+}
+
+// Stores `level` as the level selection does, when it is unlocked; otherwise says why not.
+bool selectLevel(PrefsStore& prefs, int level) {
+    const int unlocked = prefs.getInt(MyGameConstants::unlockedLevelPref, 1);
+    if (level > unlocked) {
+        std::fprintf(stderr, "dropfront: level %d is locked: levels 1 to %d are unlocked\n", level, unlocked);
+        return false;
+    }
+    prefs.setInt(MyGameConstants::currentLevelPref, level);
+    return true;
 }
 
 // Steps the world at the command line's fixed frame time for its frames or seconds (ten by default),
@@ -134,10 +148,15 @@ int run(const CommandLine& options) {
         return 1;
     }
     MyGameConstants::bindStore(opened.store.get());
+    if (options.level && !selectLevel(*opened.store, *options.level)) {
+        MyGameConstants::bindStore(nullptr);
+        return 1;
+    }
 
     // The window opens first: the sound device and the systems that draw depend on whether it did.
     std::unique_ptr<Window> window;
     std::string sceneName = *scene;
+    bool bot = options.bot;
     if (!options.headless) {
         std::string reason;
         window = Window::open(WindowOptions{.size = {options.windowWidth, options.windowHeight},
@@ -155,6 +174,7 @@ int run(const CommandLine& options) {
             std::fprintf(stderr, "dropfront: no display (%s); running the headless demo instead\n", reason.c_str());
             std::fflush(stderr);
             sceneName = kFallbackScene;
+            bot = true;
         }
     }
 
@@ -171,7 +191,7 @@ int run(const CommandLine& options) {
         world.addSystem<AnalyticsService>(AnalyticsService::pathNextTo(prefsPath));
         addEngineSystems(world, assetDir, window != nullptr);
         if (window) addWindowSystems(world, *window);
-        if (options.bot) world.addSystem<BotDriver>(world);
+        if (bot) world.addSystem<BotDriver>(world);
         if (!world.loadSceneNow(sceneName)) {
             exitCode = 1;
         } else if (window) {

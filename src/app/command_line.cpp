@@ -49,6 +49,7 @@ const char* usage() {
            "  --screenshot PATH     write a PNG of the frame at --at seconds of play, then exit\n"
            "  --at S                when the screenshot is taken (default 0: the first frame)\n"
            "  --scene NAME|INDEX    start in this scene instead of the first of the build list\n"
+           "  --level N             play unlocked level N at once (the gameplay scene)\n"
            "  --seconds S           stop after S seconds of real time\n"
            "  --frames N            stop after N frames\n"
            "  --step DT             headless frame time in seconds (default 0.016667)\n"
@@ -116,6 +117,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--scene") {
             const std::string* v = value("a scene name or build index");
             if ((ok = v != nullptr)) o.scene = *v;
+        } else if (arg == "--level") {
+            int n = 0;
+            ok = number(n, "a level number", "a level number, 1 or more", [](int x) { return x >= 1; });
+            if (ok) o.level = n;
         } else if (arg == "--seconds") {
             double s = 0;
             ok = number(s, "a number of seconds", "a number of seconds, 0 or more", [](double x) { return x >= 0; });
@@ -146,6 +151,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         result.error = "--seconds and --frames cannot be given together";
     } else if (atGiven && !o.screenshot) {
         result.error = "--at needs --screenshot PATH: it says when the screenshot is taken";
+    } else if (o.level && o.scene) {
+        result.error = "--level and --scene cannot be given together: a level is played in the gameplay scene";
     } else if (o.screenshot && o.headless) {
         result.error = "--screenshot needs the window and cannot be given with --headless";
     }

@@ -14,6 +14,7 @@ struct CommandLine {
     bool analytics = false; // list the stored analytics events and exit
     bool help = false;
     std::optional<std::string> scene;   // a scene name or a build index
+    std::optional<int> level;           // a level to play at once, as if picked in the level selection
     std::optional<double> seconds;      // real seconds to run
     std::optional<std::int64_t> frames; // frames to run
     float step = 1.0f / 60.0f;          // headless frame time, seconds

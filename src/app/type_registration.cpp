@@ -2,7 +2,10 @@
 #include "app/type_registration.h"
 
 #include "app/demo_scene.h"
+#include "app/menu_placeholders.h"
 #include "app/sandbox_types.h"
+#include "controls/controls_types.h"
+#include "mission/mission_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/engine/engine_types.h"
@@ -29,9 +32,12 @@ void registerAllTypes(TypeRegistry& registry) {
     registerUiTypes(registry);
     registerInputTypes(registry);
     registerKitTypes(registry);
+    registerMissionTypes(registry);
+    registerControlsTypes(registry);
     registerSoundTypes(registry);
     registerDemoTypes(registry);
     registerSandboxTypes(registry);
+    registerMenuPlaceholderTypes(registry);
 }
 
 } // namespace df::app

@@ -48,6 +48,8 @@ TEST_F(AppTest, MistakesAreNamedWithTheirExitCodes) {
         {"--headless --scene Nowhere --frames 1 --prefs " + (dir / "p.db").string(), 1, "scene load refused"},
         {"--headless --scene 9 --frames 1", 1, "dropfront: no scene \"9\" in the build list"},
         {"--headless --frames 1 --prefs " + (file / "progress.db").string(), 1, "cannot open progress store"},
+        {"--headless --level 2 --frames 1 --prefs " + (dir / "p.db").string(), 1,
+         "dropfront: level 2 is locked: levels 1 to 1 are unlocked"},
     };
     for (const auto& c : cases) {
         const GameRun run = runGame(c.arguments);

@@ -25,6 +25,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(r.options.windowWidth, 1280);
     EXPECT_EQ(r.options.windowHeight, 720);
     EXPECT_FALSE(r.options.screenshot);
+    EXPECT_FALSE(r.options.level);
+    EXPECT_EQ(parseCommandLine({"--level", "3"}).options.level, 3);
 }
 
 TEST(CommandLine, ReadsTheWindowOptions) {
@@ -67,6 +69,9 @@ TEST(CommandLine, NamesEachMistake) {
         {{"--screenshot", "f.png", "--at", "-1"}, "--at: expected a number of seconds, 0 or more, found \"-1\""},
         {{"--screenshot"}, "--screenshot needs a file path"},
         {{"--headless", "--screenshot", "f.png"}, "--screenshot needs the window and cannot be given with --headless"},
+        {{"--level", "0"}, "--level: expected a level number, 1 or more, found \"0\""},
+        {{"--level", "2", "--scene", "Demo"},
+         "--level and --scene cannot be given together: a level is played in the gameplay scene"},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.back();
 }

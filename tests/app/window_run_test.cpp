@@ -79,10 +79,11 @@ TEST_F(WindowRunTest, WithoutADisplayTheDemoRunsHeadless) {
     const auto line = run.output.find("dropfront: no display (");
     ASSERT_NE(line, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("); running the headless demo instead\n", line), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("dropfront: running scene \"Demo\"\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dropfront: running scene \"Sandbox\"\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dropfront: the scripted player plays \"Player\""), std::string::npos) << run.output;
     std::smatch ran;
     ASSERT_TRUE(std::regex_search(
-        run.output, ran, std::regex("dropfront: ran ([0-9]+) frames, ([0-9.]+) s of game time, scene \"Demo\"")))
+        run.output, ran, std::regex("dropfront: ran ([0-9]+) frames, ([0-9.]+) s of game time, scene \"Sandbox\"")))
         << run.output;
     EXPECT_NEAR(std::stod(ran[2].str()), 10.0, 0.02) << "the default ten seconds of 60 frames each";
     EXPECT_NEAR(std::stoi(ran[1].str()), 600, 1);

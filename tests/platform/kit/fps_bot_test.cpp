@@ -30,6 +30,8 @@ protected:
         return npc;
     }
     float yaw() const { return me.rig.object->transform().eulerAngles().y; }
+    // A fallen NPC's object goes once its ragdoll takes its place: it is watched through a handle.
+    static bool down(const Handle<KitNpc>& npc) { return !npc || npc->dead(); }
 
     NpcTarget me;
     WeaponInventory* inventory = nullptr;
@@ -55,13 +57,13 @@ TEST_F(FpsBotTest, WalksTheNavigationMeshAroundAWallToItsGoal) {
 }
 
 TEST_F(FpsBotTest, TurnsWithinItsLimitsAndFiresOnlyOnceTheAimHasSettled) {
-    KitNpc& npc = dummy({0.0f, 0.0f, -12.0f}); // straight behind
+    const Handle<KitNpc> npc = &dummy({0.0f, 0.0f, -12.0f}); // straight behind
     makeBot({0.0f, 0.0f, 0.0f});
     inventory->weapon(kPistol)->owned = true;
 
     float previous = yaw();
     float firstShotAt = -1.0f, facedAt = -1.0f;
-    for (int i = 0; i < 10 * 50 && !npc.dead(); ++i) {
+    for (int i = 0; i < 10 * 50 && !down(npc); ++i) {
         steps(1);
         const float turned = std::abs(deltaAngle(previous, yaw()));
         previous = yaw();
@@ -70,7 +72,7 @@ TEST_F(FpsBotTest, TurnsWithinItsLimitsAndFiresOnlyOnceTheAimHasSettled) {
         if (facedAt < 0.0f && std::abs(deltaAngle(yaw(), 180.0f)) < 2.0f) facedAt = t;
         if (firstShotAt < 0.0f && inventory->shotsFired() > 0) firstShotAt = t;
     }
-    EXPECT_TRUE(npc.dead()) << "the pistol put it down";
+    EXPECT_TRUE(down(npc)) << "the pistol put it down";
     ASSERT_GT(facedAt, 0.0f);
     // Half a turn at 270°/s takes at least 2/3 s; the first round leaves only after it faced the target.
     EXPECT_GE(facedAt, 180.0f / bot->turnSpeed - kKitStep);
@@ -133,15 +135,15 @@ TEST_F(FpsBotTest, ThrowsAGrenadeAtATargetItCannotPutDownWithItsGun) {
 TEST_F(FpsBotTest, HuntsDownTwoNpcsThatShootBack) {
     box("Cover", {4.0f, 1.0f, 8.0f}, {3.0f, 2.0f, 0.5f});
     rebakeNav();
-    KitNpc& near = spawnNpc({-4.0f, 0.0f, 12.0f}, 180.0f);
-    KitNpc& far = spawnNpc({6.0f, 0.0f, 16.0f}, 90.0f); // looking away, behind the cover
+    const Handle<KitNpc> near = &spawnNpc({-4.0f, 0.0f, 12.0f}, 180.0f);
+    const Handle<KitNpc> far = &spawnNpc({6.0f, 0.0f, 16.0f}, 90.0f); // looking away, behind the cover
     makeBot({0.0f, 0.0f, -8.0f});
     inventory->weapon(kMp5)->owned = true;
     inventory->weapon(kMp5)->ammo = 150;
 
-    for (int i = 0; i < 60 * 50 && !(near.dead() && far.dead()); ++i) steps(1);
-    EXPECT_TRUE(near.dead());
-    EXPECT_TRUE(far.dead());
+    for (int i = 0; i < 60 * 50 && !(down(near) && down(far)); ++i) steps(1);
+    EXPECT_TRUE(down(near));
+    EXPECT_TRUE(down(far));
     EXPECT_FALSE(me.rig.player->dead());
     EXPECT_LT(me.rig.player->hitPoints, me.rig.player->maximumHitPoints) << "they fought back";
     EXPECT_EQ(bot->target(), nullptr);

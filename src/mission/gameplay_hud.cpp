@@ -1,0 +1,117 @@
+// GameplayHud: the health bar, the ammunition counter and the mini-map, refreshed after every frame.
+#include "mission/gameplay_hud.h"
+
+#include "mission/gameplay_script_handler.h"
+#include "mission/level_model.h"
+#include "platform/engine/scene_file.h"
+#include "platform/engine/world.h"
+#include "platform/kit/fps_player.h"
+#include "platform/kit/kit_npc.h"
+#include "platform/kit/weapon.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace df {
+
+void GameplayHud::describe(TypeBuilder<GameplayHud>& type) {
+    type.field("player", &GameplayHud::player)
+        .field("healthBar", &GameplayHud::healthBar)
+        .field("ammoText", &GameplayHud::ammoText)
+        .field("miniMap", &GameplayHud::miniMap)
+        .field("enemyDot", &GameplayHud::enemyDot)
+        .field("miniMapRange", &GameplayHud::miniMapRange);
+}
+
+std::string GameplayHud::ammoLabel(const Weapon* weapon) {
+    if (!weapon) return "";
+    if (weapon->kind == WeaponKind::Grenade) return std::to_string(weapon->ammo);
+    if (!weapon->usesMagazine()) return "";
+    return std::to_string(weapon->inMagazine) + " / " + std::to_string(weapon->ammo);
+}
+
+glm::vec2 GameplayHud::miniMapPoint(glm::vec3 offset, float yawDegrees, float unitsPerMetre) {
+    // The view's right and forward on the ground for a yaw turning +Z towards +X.
+    const float yaw = glm::radians(yawDegrees);
+    const glm::vec2 right(std::cos(yaw), -std::sin(yaw));
+    const glm::vec2 forward(std::sin(yaw), std::cos(yaw));
+    const glm::vec2 ground(offset.x, offset.z);
+    return glm::vec2(glm::dot(ground, right), glm::dot(ground, forward)) * unitsPerMetre;
+}
+
+std::vector<GameObject*> GameplayHud::shownEnemyDots() const {
+    std::vector<GameObject*> out;
+    for (std::size_t i = 0; i < m_shown && i < m_dots.size(); ++i) {
+        if (GameObject* d = m_dots[i].get()) out.push_back(d);
+    }
+    return out;
+}
+
+void GameplayHud::lateUpdate() {
+    const FpsPlayer* p = player.get();
+    if (!p) return;
+    showHealth(*p);
+    showAmmo(*p);
+    showMiniMap(*p);
+}
+
+void GameplayHud::showHealth(const FpsPlayer& p) {
+    Image* bar = healthBar.get();
+    if (!bar) return;
+    const float fill = p.maximumHitPoints > 0.0f ? p.hitPoints / p.maximumHitPoints : 0.0f;
+    bar->setFillAmount(std::clamp(fill, 0.0f, 1.0f));
+}
+
+void GameplayHud::showAmmo(const FpsPlayer& p) {
+    Text* label = ammoText.get();
+    if (!label) return;
+    const GameObject* holder = p.weaponObject.get();
+    const WeaponInventory* inventory = holder ? holder->getComponent<WeaponInventory>() : nullptr;
+    const std::string text = inventory ? ammoLabel(inventory->currentWeapon()) : "";
+    if (label->text != text) label->setText(text);
+}
+
+GameObject* GameplayHud::dot(std::size_t index) {
+    while (m_dots.size() <= index) {
+        GameObject* original = enemyDot.get();
+        if (!original) return nullptr;
+        Transform* parent = original->transform().parent();
+        GameObject& clone = instantiate(world(), *original, parent);
+        m_dots.emplace_back(clone);
+    }
+    return m_dots[index].get();
+}
+
+void GameplayHud::showMiniMap(const FpsPlayer& p) {
+    const RectTransform* map = miniMap.get();
+    std::size_t shown = 0;
+    const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
+    const LevelModel* level = mission ? mission->currentLevel() : nullptr;
+    const GameObject* enemies = level ? level->Enemies.get() : nullptr;
+    if (map && enemies && map->gameObject().activeInHierarchy() && enemies->activeInHierarchy()) {
+        const glm::vec2 half = map->canvasRect().size() * 0.5f;
+        const float unitsPerMetre = miniMapRange > 0.0f ? std::min(half.x, half.y) / miniMapRange : 0.0f;
+        const glm::vec3 centre = p.transform().position();
+        const float yaw = p.transform().eulerAngles().y;
+        for (const KitNpc* npc : enemies->getComponentsInChildren<KitNpc>()) {
+            if (npc->dead() || !npc->enabled()) continue;
+            GameObject* d = dot(shown);
+            if (!d) break;
+            const glm::vec2 at = glm::clamp(miniMapPoint(npc->transform().position() - centre, yaw, unitsPerMetre),
+                                            -half, half);
+            if (auto* rect = d->getComponent<RectTransform>()) rect->anchoredPosition = at;
+            d->setActive(true);
+            ++shown;
+        }
+    }
+    for (std::size_t i = shown; i < m_dots.size(); ++i) {
+        if (GameObject* d = m_dots[i].get()) d->setActive(false);
+    }
+    m_shown = shown;
+}
+
+} // namespace df

@@ -1,0 +1,105 @@
+// The shipped assets played headless as the app builds them: every type registered, the asset library, the
+// build list, the engine systems of a run without a window, and the cash ledger on the world's progress. Objects are found by their path from a root
+// (inactive ones too), interface elements by the centre of their rectangle on the screen.
+#pragma once
+
+#include "app/app.h"
+#include "app/type_registration.h"
+#include "platform/engine/build_list.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene_file.h"
+#include "platform/engine/world.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/touch_input.h"
+#include "platform/ui/rect_transform.h"
+#include "progress/my_game_constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace df::test {
+
+inline const std::filesystem::path kShippedAssets = std::filesystem::path(DF_SOURCE_DIR) / "assets";
+
+// Every captured log line, one a line, for failure messages.
+inline std::string loggedLines() {
+    std::string text;
+    for (const LogLine& line : log::captured()) text += line.text + "\n";
+    return text;
+}
+
+class ShippedGame {
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+
+    // `prefs` may be null: the world then keeps its progress in memory.
+    explicit ShippedGame(std::uint64_t seed = 1, PrefsStore* prefs = nullptr) {
+        log::setEcho(false);
+        log::clearCaptured();
+        app::registerAllTypes(TypeRegistry::global());
+        m_library = std::make_unique<AssetLibrary>(kShippedAssets);
+        auto buildList = loadBuildList(kShippedAssets / "build.json");
+        if (!buildList.ok()) throw std::runtime_error(describe(buildList.errors()));
+        m_world = std::make_unique<World>(WorldOptions{
+            .seed = seed, .prefs = prefs, .buildList = *buildList, .sceneResolver = m_library->resolver()});
+        m_library->attach(*m_world);
+        app::addEngineSystems(*m_world, kShippedAssets, false);
+        MyGameConstants::bindStore(&m_world->prefs());
+    }
+    ~ShippedGame() {
+        MyGameConstants::bindStore(nullptr);
+        m_world.reset();
+        m_library.reset();
+    }
+    ShippedGame(const ShippedGame&) = delete;
+    ShippedGame& operator=(const ShippedGame&) = delete;
+
+    World& world() { return *m_world; }
+    ScriptedInput& script() { return TouchInput::of(world()).script(); }
+
+    // A missing object or component ends the test with its path.
+    GameObject& object(std::string_view path) {
+        const std::string_view rootName = path.substr(0, path.find('/'));
+        for (GameObject* root : m_world->rootObjects()) {
+            if (root->name() != rootName) continue;
+            if (rootName.size() == path.size()) return *root;
+            if (Transform* t = root->transform().find(path.substr(rootName.size() + 1))) return t->gameObject();
+        }
+        throw std::runtime_error("no object " + std::string(path));
+    }
+    template <typename T>
+    T& component(std::string_view path) {
+        T* found = object(path).getComponent<T>();
+        if (!found) throw std::runtime_error("no such component on " + std::string(path));
+        return *found;
+    }
+    // The centre of an interface element on the screen, in pixels.
+    glm::vec2 centreOf(std::string_view path) {
+        return object(path).getComponent<RectTransform>()->screenRect().center();
+    }
+    // A finger's tap on an interface element: down on its centre in the next frame, up in the one after;
+    // both frames run.
+    void tap(std::string_view path, int finger = 9) {
+        script().touchDown(frame() + 1, finger, centreOf(path)).touchUp(frame() + 2, finger);
+        runFrames(2);
+    }
+
+    std::uint64_t frame() const { return m_world->time().frameCount(); }
+    void runTo(std::uint64_t frame) {
+        while (m_world->time().frameCount() < frame) m_world->step(kStep);
+    }
+    void runFrames(std::uint64_t frames) { runTo(frame() + frames); }
+    void runFor(double seconds) { runFrames(static_cast<std::uint64_t>(std::lround(seconds / kStep))); }
+
+private:
+    std::unique_ptr<AssetLibrary> m_library;
+    std::unique_ptr<World> m_world;
+};
+
+} // namespace df::test
