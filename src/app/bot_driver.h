@@ -1,5 +1,7 @@
 // BotDriver: with --bot, a scripted player plays: the player of every scene that has one is handed to an
-// FpsBot as the scene comes up.
+// FpsBot as the scene comes up, and, in a run without a window, the buttons that move a mission on (the
+// objectives' confirmation, the complete dialog's next, the reward chest's open and claim) are tapped on the
+// screen as a person taps them.
 #pragma once
 
 #include "platform/engine/handle.h"
@@ -7,7 +9,7 @@
 
 namespace df {
 class FpsPlayer;
-}
+} // namespace df
 
 namespace df::app {
 
@@ -19,9 +21,16 @@ public:
     void inputStep() override;
 
 private:
+    void handPlayerToBot();
+    // A tap, through the scripted input, on one button bound to a mission's onward operation that is on
+    // the screen and not covered. Windowed runs leave the taps to the person at the window, whose input the
+    // scripted source would take the place of.
+    void tapOnward();
+
     World& m_world;
     Handle<FpsPlayer> m_player; // the player last handed to a bot
     double m_nextLookAt = 0.0;  // real time of the next search while there is no player
+    double m_nextTapAt = 0.0;   // real time of the next look for a button to tap
 };
 
 } // namespace df::app

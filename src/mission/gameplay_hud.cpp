@@ -6,7 +6,7 @@
 #include "platform/engine/scene_file.h"
 #include "platform/engine/world.h"
 #include "platform/kit/fps_player.h"
-#include "platform/kit/kit_npc.h"
+#include "platform/kit/kit_bot_target.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/ui/image.h"
@@ -97,12 +97,13 @@ void GameplayHud::showMiniMap(const FpsPlayer& p) {
         const float unitsPerMetre = miniMapRange > 0.0f ? std::min(half.x, half.y) / miniMapRange : 0.0f;
         const glm::vec3 centre = p.transform().position();
         const float yaw = p.transform().eulerAngles().y;
-        for (const KitNpc* npc : enemies->getComponentsInChildren<KitNpc>()) {
-            if (npc->dead() || !npc->enabled()) continue;
+        // Every kind of enemy soldier under the level is a target the kit's scripted player can hunt.
+        for (const KitBotTarget* enemy : enemies->getComponentsInChildren<KitBotTarget>()) {
+            if (!enemy->botTargetAlive()) continue;
             GameObject* d = dot(shown);
             if (!d) break;
-            const glm::vec2 at = glm::clamp(miniMapPoint(npc->transform().position() - centre, yaw, unitsPerMetre),
-                                            -half, half);
+            const glm::vec3 offset = enemy->botTargetRoot().transform().position() - centre;
+            const glm::vec2 at = glm::clamp(miniMapPoint(offset, yaw, unitsPerMetre), -half, half);
             if (auto* rect = d->getComponent<RectTransform>()) rect->anchoredPosition = at;
             d->setActive(true);
             ++shown;

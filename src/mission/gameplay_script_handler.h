@@ -75,8 +75,8 @@ public:
     bool DiverInTrigger = false;
     Handle<Image> BoostImage;
     Handle<Image> SimpleImage;
-    // The game's page in the store, opened by the rate-us control.
-    std::string rateUsAddress = "https://play.google.com/store/apps/details?id=com.dropfront.commando";
+    // The game's page in the app store, opened by the rate-us control; the scene may give another.
+    std::string rateUsAddress = "https://dropfront.example/rate";
 
     // The LevelModel of the level being played, or null.
     LevelModel* currentLevel() const;

@@ -7,7 +7,7 @@ namespace df {
 class TypeRegistry;
 
 // Registers "Gameplay_Script_Handler", "LevelModel", "CutsceneSoundHandler", "TimeScript" and
-// "StatsValueScriptOnLevComplete" with their fields and operations (and the kit, audio, animation and
+// "StatsValueScriptOnLevComplete" and "GameplayHud" with their fields and operations (and the kit, audio, animation and
 // interface types their fields name).
 void registerMissionTypes(TypeRegistry& registry);
 

@@ -1,5 +1,6 @@
 // The dropfront executable run as a player or a bot would run it: a headless run, its exit codes and its
 // error lines.
+#include "platform/engine/prefs_store.h"
 #include "support/run_game.h"
 #include "support/temp_dir.h"
 
@@ -56,6 +57,17 @@ TEST_F(AppTest, MistakesAreNamedWithTheirExitCodes) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.line), std::string::npos) << c.arguments << "\n" << run.output;
     }
+}
+
+TEST_F(AppTest, LevelOptionStoresTheSelectionAndPlaysTheGameplayScene) {
+    const fs::path prefs = dir / "progress.db";
+    const GameRun run = runGame("--headless --level 1 --frames 30 --prefs " + prefs.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("dropfront: running scene \"GamePlay\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Equiped weapon"), std::string::npos) << "the level was set up: " << run.output;
+    auto opened = df::PrefsStore::open(prefs);
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(opened.store->getInt("SelectedLevelPrefs", 0), 1);
 }
 
 TEST_F(AppTest, CheckPassesOnTheShippedAssetsAndFailsOnABrokenFolder) {

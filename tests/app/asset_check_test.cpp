@@ -67,7 +67,7 @@ TEST_F(AssetCheckTest, ShippedAssetsPass) {
 TEST_F(AssetCheckTest, BrokenAndStrayFilesAreReported) {
     ScratchAssets scratch;
     // The shipped scenes and templates with the sounds they name, then the faults.
-    for (const char* part : {"scenes", "prefabs", "sound"})
+    for (const char* part : {"scenes", "prefabs", "sound", "anim"})
         fs::copy(kShippedAssets / part, scratch.dir() / part, fs::copy_options::recursive);
     writeFile(scratch.dir() / "build.json", R"({"scenes": ["Demo", "Gone"]})");
     writeFile(scratch.dir() / "scenes" / "Bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
@@ -150,7 +150,7 @@ TEST_F(AssetCheckTest, ShippedDemoSceneRuns) {
     ASSERT_TRUE(buildList.ok()) << describe(buildList.errors());
     World world{WorldOptions{.seed = 1, .buildList = *buildList, .sceneResolver = library.resolver()}};
     ASSERT_TRUE(world.loadSceneNow("Demo"));
-    EXPECT_EQ(world.activeSceneIndex(), 1) << "after the sandbox the window starts in";
+    EXPECT_EQ(world.activeSceneIndex(), 4) << "last of the build list";
 
     GameObject* turntable = world.find("Turntable");
     GameObject* lamp = world.find("Beacon/Lamp");

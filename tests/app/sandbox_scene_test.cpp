@@ -22,7 +22,6 @@
 #include "platform/kit/target_marker.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
-#include "platform/nav/nav_cache.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
@@ -31,7 +30,6 @@
 #include "support/shipped_game.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,22 +39,14 @@
 namespace df {
 namespace {
 
-namespace fs = std::filesystem;
 
 using test::loggedLines;
 
 class SandboxSceneTest : public ::testing::Test {
 protected:
     // One navigation cache for the suite: the first test bakes the yard, the others load it.
-    static void SetUpTestSuite() {
-        s_cacheDir = fs::temp_directory_path() / ("df_sandbox_nav_" + std::to_string(::getpid()));
-        fs::remove_all(s_cacheDir);
-        setNavCacheDirectory(s_cacheDir);
-    }
-    static void TearDownTestSuite() {
-        setNavCacheDirectory({});
-        fs::remove_all(s_cacheDir);
-    }
+    static void SetUpTestSuite() { test::SuiteNavCache::open("sandbox"); }
+    static void TearDownTestSuite() { test::SuiteNavCache::close(); }
 
     void SetUp() override {
         m_game = std::make_unique<test::ShippedGame>();
@@ -120,7 +110,6 @@ protected:
     }
 
 private:
-    static inline fs::path s_cacheDir;
     std::unique_ptr<test::ShippedGame> m_game;
 };
 

@@ -227,6 +227,23 @@ TEST_F(PauseAndResume, APauseWhilePausedLeavesNoStepBehindForAfterTheResume) {
     EXPECT_EQ(interstitials(), 1);
 }
 
+TEST_F(PauseAndResume, ASecondPauseWithinTheHalfSecondStopsTheClockOnce) {
+    gsh().pause_game_play();
+    run(0.3);
+    gsh().pause_game_play(); // the back key, pressed again on the pause dialog
+    run(0.3);
+    EXPECT_EQ(timeScale(), 1.0f) << "half a second after the latest pause, not after the first";
+    run(0.3);
+    EXPECT_EQ(timeScale(), kStoppedTimeScale);
+    run(2.0);
+    EXPECT_EQ(interstitials(), 1);
+    EXPECT_EQ(log::count("ads: show interstitial 3"), 1);
+    gsh().resume_game_play();
+    run(1.0);
+    EXPECT_EQ(timeScale(), 1.0f);
+    EXPECT_TRUE(gsh().allowMouseInput);
+}
+
 TEST_F(PauseAndResume, APauseRightAfterAResumeKeepsLookInputOff) {
     gsh().pause_game_play();
     run(1.0);
@@ -314,6 +331,9 @@ TEST_F(MissionController, ScreenColourSwitchesBetweenTheOverlays) {
     EXPECT_TRUE(log::contains("Up"));
     EXPECT_FALSE(m.boost->gameObject().activeSelf());
     EXPECT_TRUE(m.simple->gameObject().activeSelf());
+    gsh().ScreenColorDown(); // both overlays start shown, so only now does Down show Boost coming back
+    EXPECT_TRUE(m.boost->gameObject().activeSelf());
+    EXPECT_FALSE(m.simple->gameObject().activeSelf());
 }
 
 TEST_F(MissionController, ShootingHookBringsTheHudAndTheCompanion) {

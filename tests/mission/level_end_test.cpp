@@ -64,6 +64,26 @@ TEST_F(LevelEnd, AFailWithinTwoSecondsOfTheLastKillWins) {
     EXPECT_FALSE(m.completeDialog->activeSelf());
 }
 
+TEST_F(LevelEnd, DeathsAfterTheLastKillCompleteOncePayingOnce) {
+    storeCash(prefs(), 500);
+    load();
+    steps(1);
+    LevelModel& level = *m.level(1).model;
+    for (int kill = 0; kill < 3; ++kill) level.EnemiesKilled();
+    run(0.5);
+    level.EnemiesKilled(); // two more deaths than the level counts, each with a delay of its own
+    run(0.5);
+    level.EnemiesKilled();
+    EXPECT_EQ(level.RemainingNoEnemies, -2);
+    run(3.0);
+    EXPECT_TRUE(m.completeDialog->activeSelf());
+    EXPECT_EQ(prefs().getInt("cashEarned"), 600) << "the reward of level 1, once";
+    EXPECT_EQ(prefs().getInt("UnlockedLevelsPrefs"), 2) << "one level unlocked";
+    EXPECT_EQ(log::count("device: vibrate"), 1);
+    gsh().level_fail_dailoug();
+    EXPECT_FALSE(m.failDialog->activeSelf()) << "a later fail does nothing either";
+}
+
 TEST_F(LevelEnd, ThePlayersDeathFailsTheMissionTwoSecondsLaterAndStoresNothing) {
     storeCash(prefs(), 500);
     load();

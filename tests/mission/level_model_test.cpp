@@ -52,7 +52,11 @@ TEST_P(FirstWeaponChain, StartsWithTheHighestOwnedWeaponAtOrBelowTheChoice) {
     const ChainCase& c = GetParam();
     for (int slot : c.ownedSlots) prefs().setInt(MyGameConstants::weaponKey(slot), 1);
     if (c.equipped >= 0) prefs().setInt("equippedWeapon", c.equipped);
-    configure = [&](MissionObjects& o) { o.level(1).model->FirstWeapon = c.sceneFirst; };
+    configure = [&](MissionObjects& o) {
+        o.level(1).model->FirstWeapon = c.sceneFirst;
+        // The knife is taken without a look at its owned flag: with the flag cleared it must still be drawn.
+        o.inventory->weapon(1)->owned = false;
+    };
     load();
     EXPECT_EQ(m.inventory->firstWeapon, c.expectedSlot);
     std::vector<std::string> chain;
@@ -281,15 +285,22 @@ TEST_F(LevelSetup, AeroplaneSceneRunsItsStepsAndReleasesTheDiver) {
         EXPECT_FALSE(m.screenFader->activeSelf());
         EXPECT_TRUE(plane.activeSelf());
         EXPECT_FALSE(m.skip->activeSelf());
+        EXPECT_FALSE(voicePlaying("male_voice"));
         run(5.0); // 7.1 s
         EXPECT_TRUE(m.skip->activeSelf());
+        EXPECT_TRUE(voicePlaying("male_voice"));
         run(2.0); // 9.1 s
         EXPECT_EQ(m.particles->activeSelf(), particles);
         EXPECT_TRUE(m.parachute->isKinematic);
+        EXPECT_EQ(m.cutsceneAudio->clip(), clip("aeroplane_engine"));
+        EXPECT_TRUE(m.cutsceneAudio->isPlaying());
+        EXPECT_LT(m.cutsceneAudio->time(), 0.5f) << "the aeroplane sound starts again at 9 s";
+        EXPECT_FALSE(voicePlaying("wind"));
         run(4.0); // 13.1 s
         EXPECT_FALSE(m.particles->activeSelf());
         EXPECT_TRUE(m.screenFader->activeSelf());
         EXPECT_TRUE(plane.activeSelf());
+        EXPECT_TRUE(voicePlaying("wind"));
         run(1.0); // 14.1 s
         EXPECT_FALSE(m.screenFader->activeSelf());
         EXPECT_FALSE(plane.activeSelf());
@@ -297,6 +308,7 @@ TEST_F(LevelSetup, AeroplaneSceneRunsItsStepsAndReleasesTheDiver) {
         EXPECT_TRUE(m.gp[3]->activeSelf());
         EXPECT_FALSE(m.skip->activeSelf());
         EXPECT_FALSE(m.cutsceneAudio->isPlaying());
+        EXPECT_FALSE(voicePlaying("wind")) << "stopping the cut-scene audio ends its one-shots too";
     }
 }
 

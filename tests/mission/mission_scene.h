@@ -13,6 +13,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio_backend.h"
 #include "platform/engine/event.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs_store.h"
@@ -210,6 +211,19 @@ protected:
 
     std::shared_ptr<const AudioClip> clip(const std::string& name) {
         return world->system<AudioSystem>()->clips().clip(name);
+    }
+
+    // Whether the sound backend plays the clip on any voice, a source's own or a one-shot, as of the last
+    // frame. Voices are numbered from 1 in the order they start.
+    bool voicePlaying(const std::string& clipName) {
+        const auto* backend = dynamic_cast<const NullAudioBackend*>(&world->system<AudioSystem>()->backend());
+        EXPECT_NE(backend, nullptr) << "the tests' sound is the null backend";
+        const std::shared_ptr<const AudioClip> wanted = clip(clipName);
+        if (!backend || !wanted) return false;
+        for (VoiceId id = 1; id < 4096; ++id) {
+            if (const VoiceState* voice = backend->voice(id); voice && voice->playing && voice->clip == wanted) return true;
+        }
+        return false;
     }
 
     // Runs inside every build of "GamePlay", before anything in it wakes: level content for one test.

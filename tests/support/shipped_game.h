@@ -11,10 +11,12 @@
 #include "platform/engine/world.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
+#include "platform/nav/nav_cache.h"
 #include "platform/ui/rect_transform.h"
 #include "progress/my_game_constants.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -33,6 +35,25 @@ inline std::string loggedLines() {
     for (const LogLine& line : log::captured()) text += line.text + "\n";
     return text;
 }
+
+// One navigation cache for a test suite, under the temporary folder: the suite's first test bakes each
+// surface, the later ones load it. Open it in SetUpTestSuite, close it in TearDownTestSuite.
+class SuiteNavCache {
+public:
+    static void open(std::string_view name) {
+        s_dir = std::filesystem::temp_directory_path() /
+                ("df_" + std::string(name) + "_nav_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(s_dir);
+        setNavCacheDirectory(s_dir);
+    }
+    static void close() {
+        setNavCacheDirectory({});
+        std::filesystem::remove_all(s_dir);
+    }
+
+private:
+    static inline std::filesystem::path s_dir;
+};
 
 class ShippedGame {
 public:

@@ -120,9 +120,10 @@ TEST_F(FpsBotTest, ThrowsAGrenadeAtATargetItCannotPutDownWithItsGun) {
     }
     ASSERT_EQ(inventory->grenadesThrown(), 1);
     EXPECT_GE(shotsAtThrow, bot->shotsBeforeGrenade);
-    KitGrenade* grenade = inventory->lastGrenade();
-    ASSERT_NE(grenade, nullptr);
-    for (int i = 0; i < 4 * 50 && !grenade->exploded(); ++i) {
+    // The grenade goes once it has exploded: watch it through a handle.
+    const Handle<KitGrenade> grenade = inventory->lastGrenade();
+    ASSERT_TRUE(grenade);
+    for (int i = 0; i < 4 * 50 && grenade && !grenade->exploded(); ++i) {
         blast = grenade->transform().position();
         steps(1);
     }

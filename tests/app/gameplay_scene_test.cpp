@@ -1,0 +1,361 @@
+// The shipped gameplay scene played headless as the app builds it, through the interface as a person
+// plays it: the loading overlay and the objectives, level 1 cleared by the scripted player with its reward
+// and unlock, the timed level failing when the clock runs out, pause and resume, and level 2's chest.
+#include "app/bot_driver.h"
+#include "mission/gameplay_hud.h"
+#include "mission/gameplay_script_handler.h"
+#include "mission/level_model.h"
+#include "mission/time_script.h"
+#include "platform/anim/animation.h"
+#include "platform/engine/prefs_store.h"
+#include "platform/input/scripted_input.h"
+#include "platform/kit/fps_bot.h"
+#include "platform/kit/fps_player.h"
+#include "platform/kit/kit_npc.h"
+#include "platform/kit/npc_ai.h"
+#include "platform/kit/weapon.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "progress/my_game_constants.h"
+#include "support/shipped_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace df {
+namespace {
+
+
+using test::loggedLines;
+constexpr float kStoppedTimeScale = 0.0000001f;
+
+class GameplaySceneTest : public ::testing::Test {
+protected:
+    // One navigation cache for the suite: the first test of a level bakes it, the others load it.
+    static void SetUpTestSuite() { test::SuiteNavCache::open("gameplay"); }
+    static void TearDownTestSuite() { test::SuiteNavCache::close(); }
+
+    void SetUp() override {
+        m_game = std::make_unique<test::ShippedGame>();
+        const auto& buildList = world().buildList();
+        ASSERT_GT(buildList.size(), 2u);
+        ASSERT_EQ(buildList[2], "GamePlay") << "weapon selection loads the gameplay scene by build index 2";
+    }
+    void TearDown() override { m_game.reset(); }
+
+    // Loads the gameplay scene for `level`, with levels 1 to `unlocked` playable.
+    void play(int level, int unlocked) {
+        prefs().setInt(MyGameConstants::currentLevelPref, level);
+        prefs().setInt(MyGameConstants::unlockedLevelPref, unlocked);
+        load();
+    }
+    void load() { ASSERT_TRUE(world().loadSceneNow("GamePlay")) << loggedLines(); }
+
+    World& world() { return m_game->world(); }
+    PrefsStore& prefs() { return world().prefs(); }
+    Gameplay_Script_Handler& mission() { return *Gameplay_Script_Handler::gsh; }
+    ScriptedInput& script() { return m_game->script(); }
+    float timeScale() { return world().time().timeScale(); }
+    std::uint64_t frame() const { return m_game->frame(); }
+    void runFrames(int n) { m_game->runFrames(static_cast<std::uint64_t>(n)); }
+    void runFor(double seconds) { m_game->runFor(seconds); }
+    // Runs until `done` holds, at most `seconds`; whether it came.
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        for (auto n = std::lround(seconds / test::ShippedGame::kStep); n > 0; --n) {
+            if (done()) return true;
+            runFrames(1);
+        }
+        return done();
+    }
+
+    // A missing object or component ends the test with its path. Inactive objects are found too.
+    GameObject& object(std::string_view path) { return m_game->object(path); }
+    template <typename T>
+    T& component(std::string_view path) {
+        return m_game->component<T>(path);
+    }
+    bool shown(std::string_view path) { return object(path).activeInHierarchy(); }
+    std::string textOf(std::string_view path) { return component<Text>(path).text; }
+    // A person's tap on a button that is on the screen.
+    void tap(std::string_view path) {
+        ASSERT_TRUE(shown(path)) << path << " is not on the screen";
+        m_game->tap(path);
+    }
+
+    FpsPlayer& player() { return component<FpsPlayer>("Player"); }
+    WeaponInventory& weapons() { return component<WeaponInventory>("Player/Main Camera/Weapons"); }
+    std::vector<KitNpc*> enemiesOf(std::string_view level) {
+        return object(std::string(level) + "/Enemies").getComponentsInChildren<KitNpc>(true);
+    }
+
+    // Past the loading overlay, the objectives confirmed through their OK button.
+    void confirmObjectives() {
+        ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Objectives Dialog"); }, 2.5));
+        tap("Dialogs/Objectives Dialog/Panel/OK Button");
+        ASSERT_FALSE(shown("Dialogs/Objectives Dialog"));
+    }
+
+private:
+    std::unique_ptr<test::ShippedGame> m_game;
+};
+
+constexpr const char* kLevel1 = "Level 1 Outpost";
+constexpr const char* kLevel2 = "Level 2 Depot";
+constexpr const char* kLevel3 = "Level 3 Camp";
+
+TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesReleaseTheEnemies) {
+    load();
+    EXPECT_EQ(mission().selectedLevel_Prefs, 1);
+    EXPECT_TRUE(object(kLevel1).activeSelf());
+    EXPECT_FALSE(object(kLevel2).activeSelf());
+    EXPECT_FALSE(object(kLevel3).activeSelf());
+    EXPECT_EQ(LevelModel::instance(), object(kLevel1).getComponent<LevelModel>());
+    EXPECT_TRUE(shown("Dialogs/Loading Screen"));
+
+    // The rig woke after set-up chose its first weapon: nothing bought, so the highest the rig owns.
+    runFrames(1);
+    EXPECT_TRUE(object("Player").activeSelf());
+    ASSERT_NE(weapons().currentWeapon(), nullptr);
+    EXPECT_EQ(weapons().currentSlot(), 2);
+    EXPECT_EQ(weapons().currentWeapon()->gameObject().name(), "M1911");
+    for (const char* unowned : {"Shotgun", "MP5", "Sniper", "Grenades"})
+        EXPECT_FALSE(component<Weapon>(std::string("Player/Main Camera/Weapons/") + unowned).owned) << unowned;
+    const glm::vec3 start = object(std::string(kLevel1) + "/Player Start").transform().position();
+    EXPECT_LT(glm::distance(object("Player").transform().position(), start), 0.5f);
+
+    runFor(1.9);
+    EXPECT_TRUE(shown("Dialogs/Loading Screen"));
+    EXPECT_FALSE(shown("Dialogs/Objectives Dialog"));
+    runFor(0.2);
+    EXPECT_FALSE(shown("Dialogs/Loading Screen"));
+    ASSERT_TRUE(shown("Dialogs/Objectives Dialog"));
+    EXPECT_NE(textOf("Dialogs/Objectives Dialog/Panel/Objective Text").find("outpost"), std::string::npos);
+    EXPECT_FALSE(shown(std::string(kLevel1) + "/Enemies"));
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "0 / 3");
+
+    tap("Dialogs/Objectives Dialog/Panel/OK Button");
+    EXPECT_FALSE(shown("Dialogs/Objectives Dialog"));
+    EXPECT_TRUE(shown(std::string(kLevel1) + "/Enemies"));
+    EXPECT_TRUE(shown("Interface/Mini Map"));
+
+    // The guards walk their rounds on the level's navigation mesh, or have spotted the player and fight;
+    // the display follows the player.
+    std::vector<glm::vec3> from;
+    for (KitNpc* npc : enemiesOf(kLevel1)) from.push_back(npc->transform().position());
+    ASSERT_EQ(from.size(), 3u);
+    runFor(5.0);
+    const std::vector<KitNpc*> guards = enemiesOf(kLevel1);
+    for (std::size_t i = 0; i < guards.size(); ++i) {
+        const NpcAi& ai = *guards[i]->gameObject().getComponent<NpcAi>();
+        const bool walked = glm::distance(guards[i]->transform().position(), from[i]) > 1.0f;
+        EXPECT_TRUE((ai.state() == NpcState::Patrol && walked) ||
+                    (ai.state() == NpcState::Attack && ai.shotsFired() > 0))
+            << guards[i]->gameObject().name() << " " << npcStateName(ai.state());
+        EXPECT_NEAR(guards[i]->transform().position().y, 0.0f, 0.2f) << "on the ground";
+    }
+    EXPECT_TRUE(shown("Interface/Combat Controls"));
+    EXPECT_EQ(component<GameplayHud>("Interface").shownEnemyDots().size(), 3u);
+    EXPECT_EQ(textOf("Interface/Ammo Counter"), "7 / 42");
+    EXPECT_FLOAT_EQ(component<Image>("Interface/Health Bar/Fill").fillAmount(),
+                    player().hitPoints / player().maximumHitPoints);
+}
+
+TEST_F(GameplaySceneTest, TheScriptedPlayerClearsLevelOneForItsRewardAndNextReturnsToTheMenu) {
+    load();
+    const int cash = MyGameConstants::getCash();
+    confirmObjectives();
+    object("Player").addComponent<FpsBot>();
+
+    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Complete Dialog"); }, 120.0))
+        << "health " << player().hitPoints << ", kills " << textOf("Interface/Kill Counter/Targets Killed");
+    EXPECT_FALSE(player().dead());
+    EXPECT_FALSE(shown("Dialogs/Level Fail Dialog"));
+    EXPECT_FALSE(object(kLevel1).activeSelf()) << "the level ends under its dialog";
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "3 / 3");
+    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Reward/Reward Cash/Cash"), "500");
+    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Kills Row/Value"), "3");
+    const float health = player().hitPoints / player().maximumHitPoints;
+    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Health Row/Value"),
+              plainNumber(health * 100.0f) + " % ");
+    EXPECT_EQ(MyGameConstants::getCash(), cash + 500);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref), 2);
+
+    // Rate us and back, then on to the menu's level selection.
+    runFor(2.0);
+    EXPECT_EQ(timeScale(), kStoppedTimeScale);
+    tap("Dialogs/Level Complete Dialog/Panel/Rate Button");
+    EXPECT_TRUE(shown("Dialogs/Rate Us Dialog"));
+    EXPECT_FALSE(shown("Dialogs/Level Complete Dialog"));
+    tap("Dialogs/Rate Us Dialog/Panel/Not Now Button");
+    EXPECT_TRUE(shown("Dialogs/Level Complete Dialog"));
+    EXPECT_FALSE(shown("Dialogs/Rate Us Dialog"));
+
+    EXPECT_EQ(prefs().getString("Coming_From_GP"), "");
+    tap("Dialogs/Level Complete Dialog/Panel/Next Button");
+    EXPECT_EQ(prefs().getString("Coming_From_GP"), "Yes");
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    EXPECT_EQ(timeScale(), 1.0f);
+}
+
+// As `dropfront --headless --bot` plays: the driver hands the player to a bot and taps the mission on.
+TEST_F(GameplaySceneTest, TheBotDriverPlaysLevelTwoThroughItsDialogsAndChestToTheMenu) {
+    world().addSystem<app::BotDriver>(world());
+    play(2, 2);
+    const int cash = MyGameConstants::getCash();
+    ASSERT_TRUE(runUntil([&] { return world().activeSceneName() == "MainMenu"; }, 90.0))
+        << "kills " << textOf("Interface/Kill Counter/Targets Killed") << "\n"
+        << loggedLines();
+    EXPECT_EQ(MyGameConstants::getCash(), cash + 750);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref), 3);
+    EXPECT_EQ(prefs().getString("Coming_From_GP"), "Yes");
+    std::vector<std::string> taps;
+    for (const LogLine& line : log::captured()) {
+        if (line.text.starts_with("dropfront: the scripted player taps")) taps.push_back(line.text);
+    }
+    const std::vector<std::string> expected{
+        "dropfront: the scripted player taps \"OK Button\"", "dropfront: the scripted player taps \"Next Button\"",
+        "dropfront: the scripted player taps \"Open Button\"", "dropfront: the scripted player taps \"Claim Button\""};
+    EXPECT_EQ(taps, expected);
+}
+
+TEST_F(GameplaySceneTest, TheTimedLevelFailsWhenTheClockRunsOutAndStoresNothing) {
+    play(3, 3);
+    EXPECT_TRUE(object(kLevel3).activeSelf());
+    confirmObjectives();
+    auto& timer = component<TimeScript>(std::string(kLevel3) + "/Enemies");
+    const float startValue = timer.TimerVal;
+    EXPECT_GT(startValue, 30.0f);
+    const int cash = MyGameConstants::getCash();
+    const std::size_t keys = prefs().keyCount();
+
+    // The player stays near its start, out of the guards' sight, while the clock runs down.
+    runFor(10.5);
+    EXPECT_FLOAT_EQ(timer.TimerVal, startValue - 10.0f);
+    EXPECT_EQ(textOf(std::string(kLevel3) + "/Timer Display/Timer Panel/Timer Text"), plainNumber(startValue - 10.0f));
+    EXPECT_FALSE(shown("Dialogs/Level Fail Dialog"));
+    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Fail Dialog"); }, startValue))
+        << "the clock reads " << timer.TimerVal;
+    EXPECT_EQ(timer.TimerVal, 0.0f);
+    EXPECT_FALSE(shown("Dialogs/Level Complete Dialog"));
+    EXPECT_FALSE(shown("Interface/Combat Controls"));
+    EXPECT_FALSE(object(kLevel3).activeSelf());
+    EXPECT_FLOAT_EQ(player().hitPoints, player().maximumHitPoints) << "no guard came near";
+    for (KitNpc* npc : enemiesOf(kLevel3)) EXPECT_FALSE(npc->dead());
+
+    EXPECT_EQ(MyGameConstants::getCash(), cash);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref), 3);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::currentLevelPref), 3);
+    EXPECT_EQ(prefs().keyCount(), keys);
+
+    // Restart plays the same level again from its overlay.
+    tap("Dialogs/Level Fail Dialog/Panel/Restart Button");
+    EXPECT_EQ(world().activeSceneName(), "GamePlay");
+    EXPECT_FALSE(mission().level_complete_or_fail_event) << "a fresh mission";
+    EXPECT_FALSE(shown("Dialogs/Level Fail Dialog"));
+    EXPECT_TRUE(object(kLevel3).activeSelf());
+    EXPECT_TRUE(shown("Dialogs/Loading Screen"));
+    EXPECT_EQ(timeScale(), 1.0f);
+}
+
+TEST_F(GameplaySceneTest, ThePlayersDeathFailsTheMissionAndHomeLeavesForTheMenu) {
+    load();
+    confirmObjectives();
+    const int cash = MyGameConstants::getCash();
+    player().applyDamage(player().maximumHitPoints, nullptr, false);
+    ASSERT_TRUE(player().dead());
+    runFor(1.9);
+    EXPECT_FALSE(shown("Dialogs/Level Fail Dialog")) << "two seconds after the death";
+    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Fail Dialog"); }, 0.2));
+    EXPECT_FALSE(shown("Dialogs/Level Fail Dialog/Panel/Fail Reason")) << "only a lost companion gives a reason";
+    EXPECT_EQ(MyGameConstants::getCash(), cash);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref, 1), 1);
+
+    tap("Dialogs/Level Fail Dialog/Panel/Home Button");
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+}
+
+TEST_F(GameplaySceneTest, TheBackKeyPausesTheDialogResumesAndHomeLeavesForTheMenu) {
+    load();
+    confirmObjectives();
+    runFor(1.0);
+    const std::vector<KitNpc*> guards = enemiesOf(kLevel1);
+    ASSERT_EQ(guards.size(), 3u);
+
+    script().tapKey(frame() + 1, "escape");
+    runFrames(2);
+    EXPECT_TRUE(shown("Dialogs/Pause Dialog"));
+    EXPECT_FALSE(shown("Interface/Move Controls"));
+    EXPECT_TRUE(player().paused);
+    EXPECT_EQ(timeScale(), 1.0f) << "the game stops half a second after the pause";
+    runFor(0.6);
+    EXPECT_EQ(timeScale(), kStoppedTimeScale);
+    for (KitNpc* npc : guards) EXPECT_FALSE(npc->gameObject().getComponent<NpcAi>()->enabled());
+    const glm::vec3 held = guards[0]->transform().position();
+    runFor(1.0);
+    EXPECT_LT(glm::distance(guards[0]->transform().position(), held), 1e-3f);
+
+    tap("Dialogs/Pause Dialog/Panel/Resume Button");
+    EXPECT_FALSE(shown("Dialogs/Pause Dialog"));
+    EXPECT_EQ(timeScale(), 1.0f);
+    EXPECT_TRUE(shown("Interface/Move Controls"));
+    EXPECT_FALSE(player().paused);
+    EXPECT_TRUE(player().enabled());
+    for (KitNpc* npc : guards) EXPECT_TRUE(npc->gameObject().getComponent<NpcAi>()->enabled());
+    runFor(1.0);
+    EXPECT_FALSE(shown("Dialogs/Pause Dialog"));
+    EXPECT_EQ(timeScale(), 1.0f) << "the pause's delayed step did not come back";
+
+    tap("Interface/Weapon Controls/Pause Button");
+    EXPECT_TRUE(shown("Dialogs/Pause Dialog"));
+    tap("Dialogs/Pause Dialog/Panel/Home Button");
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    EXPECT_EQ(prefs().getString("Coming_From_GP"), "") << "home opens the menu on its main panel";
+}
+
+TEST_F(GameplaySceneTest, LevelTwoIssuesGrenadesAndItsNextOpensTheWeaponChest) {
+    play(2, 2);
+    confirmObjectives();
+    const Weapon& grenades = component<Weapon>("Player/Main Camera/Weapons/Grenades");
+    EXPECT_TRUE(grenades.owned);
+    EXPECT_EQ(grenades.ammo, object(kLevel2).getComponent<LevelModel>()->GernadesValue);
+    EXPECT_GT(grenades.ammo, 0);
+
+    const int cash = MyGameConstants::getCash();
+    for (KitNpc* npc : enemiesOf(kLevel2)) npc->kill();
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "4 / 4");
+    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Complete Dialog"); }, 2.5));
+    EXPECT_EQ(MyGameConstants::getCash(), cash + 750);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref), 3);
+    runFor(2.0);
+
+    tap("Dialogs/Level Complete Dialog/Panel/Next Button");
+    EXPECT_EQ(world().activeSceneName(), "GamePlay") << "the chest comes before the menu";
+    EXPECT_FALSE(shown("Dialogs/Level Complete Dialog"));
+    EXPECT_TRUE(shown("Dialogs/Chest Box"));
+    EXPECT_TRUE(shown("Dialogs/Chest Box/GunGroup"));
+    EXPECT_FALSE(shown("Dialogs/Chest Box/GernadeGroup"));
+    EXPECT_FALSE(shown("Interface/Cross Hair"));
+    EXPECT_FALSE(shown("Interface/Ammo Counter"));
+    EXPECT_EQ(textOf("Dialogs/Chest Box/Tap To Open"), "Tap To Open");
+
+    tap("Dialogs/Chest Box/Open Button");
+    EXPECT_FALSE(shown("Dialogs/Chest Box/Open Button")) << "one tap opens it";
+    EXPECT_EQ(textOf("Dialogs/Chest Box/Tap To Open"), "New Weapon Available");
+    EXPECT_TRUE(component<Animation>("Dialogs/Chest Box").isPlaying("Opening"));
+    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Chest Box/Claim Button"); }, 5.0));
+    EXPECT_FALSE(shown("Dialogs/Chest Box/ChestBoxHead"));
+    EXPECT_FALSE(shown("Dialogs/Chest Box/ChestBoxBase"));
+    EXPECT_EQ(object("Dialogs/Chest Box/GunGroup").transform().localScale(), glm::vec3(3.0f));
+
+    tap("Dialogs/Chest Box/Claim Button");
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    EXPECT_EQ(prefs().getString("Coming_From_GP"), "Yes");
+}
+
+} // namespace
+} // namespace df
