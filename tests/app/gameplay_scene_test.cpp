@@ -7,6 +7,7 @@
 #include "mission/level_model.h"
 #include "mission/time_script.h"
 #include "platform/anim/animation.h"
+#include "platform/audio/audio_source.h"
 #include "platform/engine/prefs_store.h"
 #include "platform/input/scripted_input.h"
 #include "platform/kit/fps_bot.h"
@@ -342,12 +343,18 @@ TEST_F(GameplaySceneTest, LevelTwoIssuesGrenadesAndItsNextOpensTheWeaponChest) {
     EXPECT_FALSE(shown("Interface/Cross Hair"));
     EXPECT_FALSE(shown("Interface/Ammo Counter"));
     EXPECT_EQ(textOf("Dialogs/Chest Box/Tap To Open"), "Tap To Open");
+    const AudioSource& swoosh = component<AudioSource>("Dialogs/Chest Box/Swoosh");
+    const AudioSource& reload = component<AudioSource>("Dialogs/Chest Box/Reload");
+    EXPECT_FALSE(swoosh.isPlaying());
 
     tap("Dialogs/Chest Box/Open Button");
     EXPECT_FALSE(shown("Dialogs/Chest Box/Open Button")) << "one tap opens it";
     EXPECT_EQ(textOf("Dialogs/Chest Box/Tap To Open"), "New Weapon Available");
     EXPECT_TRUE(component<Animation>("Dialogs/Chest Box").isPlaying("Opening"));
+    EXPECT_TRUE(swoosh.isPlaying()) << "the swoosh is switched on with the opening";
+    EXPECT_FALSE(reload.isPlaying());
     ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Chest Box/Claim Button"); }, 5.0));
+    EXPECT_TRUE(reload.enabled()) << "a weapon comes with the reload sound";
     EXPECT_FALSE(shown("Dialogs/Chest Box/ChestBoxHead"));
     EXPECT_FALSE(shown("Dialogs/Chest Box/ChestBoxBase"));
     EXPECT_EQ(object("Dialogs/Chest Box/GunGroup").transform().localScale(), glm::vec3(3.0f));

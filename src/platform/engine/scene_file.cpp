@@ -256,6 +256,11 @@ void FileParser::parseComponent(const json& item, PreparedObject& out, ObjectSha
             if (auto id = readId(value)) component.id = *id;
             continue;
         }
+        if (key == "enabled" && type->isBehaviour() && !type->field("enabled")) {
+            auto step = at("enabled");
+            if (auto enabled = readBool(value)) component.enabled = *enabled;
+            continue;
+        }
         component.fields[key] = value;
     }
     out.components.push_back(std::move(component));
@@ -507,6 +512,8 @@ GameObject& Builder::build(const PreparedObject& entry, GameObject* parent, Scop
     if (!entry.id.empty()) scope.ids[entry.id] = &object;
     for (const PreparedComponent& c : entry.components) {
         Component& component = c.type->addTo(object);
+        // Still inside the batch: a behaviour switched off here never sees onEnable.
+        if (!c.enabled) static_cast<Behaviour&>(component).setEnabled(false);
         if (!c.id.empty()) scope.ids[c.id] = &component;
         m_pending.push_back({&component, c.type, &c.fields, &scope, &c.pointer});
     }

@@ -40,6 +40,7 @@ struct ObjectPatch {
 struct PreparedComponent {
     const TypeInfo* type = nullptr;
     std::string id;        // the entry's "@id", or empty
+    bool enabled = true;   // the entry's "enabled": a behaviour may start switched off
     nlohmann::json fields; // checked field values by name
     std::string pointer;   // the entry's place in its file
 };

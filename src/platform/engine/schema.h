@@ -230,6 +230,8 @@ public:
 
     const std::string& name() const { return m_name; }
     bool isComponent() const { return m_component; }
+    // A component type with an enabled flag (a Behaviour), which files may set with "enabled".
+    bool isBehaviour() const { return m_behaviour; }
     const TypeInfo* base() const { return m_base; }
     // This type, or derived from it through listed bases.
     bool isA(const TypeInfo& other) const;
@@ -279,6 +281,7 @@ private:
     std::string m_name;
     std::type_index m_cppType;
     bool m_component;
+    bool m_behaviour = false;
     std::uint8_t m_hooks = 0;
     std::unique_ptr<Component> (*m_factory)() = nullptr;
     const TypeInfo* m_base = nullptr;
@@ -853,6 +856,7 @@ const TypeInfo& TypeRegistry::component(std::string name, Describe&& describe) {
     if (TypeInfo* known = existing(name, std::type_index(typeid(T)))) return *known;
     TypeInfo& info = add(std::move(name), std::type_index(typeid(T)), true);
     info.m_hooks = detail::hookBits<T>();
+    info.m_behaviour = std::is_base_of_v<Behaviour, T>;
     info.m_factory = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     detail::TypeSlot<T>::info = &info;
     describeType<T>(info, std::forward<Describe>(describe));

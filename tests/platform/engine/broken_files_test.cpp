@@ -30,6 +30,8 @@ const std::vector<BrokenCase>& brokenCases() {
         {"UnknownKey",
          {"broken/scenes/UnknownKey.json: /objects/0/positon: expected a key of an object entry (@id, name, tag, "
           "layer, active, position, rotation, scale, survivesLoads, components, children), found \"positon\""}},
+        {"BadEnabled",
+         {"broken/scenes/BadEnabled.json: /objects/0/components/0/enabled: expected true or false, found \"no\""}},
         {"WrongValueType",
          {"broken/scenes/WrongValueType.json: /objects/0/components/1/speed: expected a number, found \"fast\""}},
         {"DanglingReference",

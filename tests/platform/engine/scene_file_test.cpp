@@ -112,6 +112,10 @@ TEST_F(SceneFileTest, SceneBuildsObjectsHierarchyAndFields) {
     EXPECT_EQ(brain->targetAtAwake, &camera);
     EXPECT_EQ(brain->partnerAtAwake, eye);
     EXPECT_EQ(eye->partnerAtAwake, brain);
+    // A behaviour the file switches off wakes all the same, and stays off.
+    EXPECT_FALSE(sentry->enabled());
+    EXPECT_TRUE(eye->enabled());
+    EXPECT_EQ(sentry->partnerAtAwake, sentry);
 }
 
 TEST_F(SceneFileTest, TemplateInstancesTakeOverridesAndPointAtTheirOwnParts) {
