@@ -116,6 +116,16 @@ TEST_F(EventTest, AThrownSphereReportsItsFirstContactOnceWithAPointOnTheSurface)
     EXPECT_GT(hit.relativeVelocity.y, 4.0f);
 }
 
+TEST_F(EventTest, ASmallFastBodyLandingFlatReportsItsContactThoughItSlidesFarInTheStep) {
+    ground().addComponent<EventLog>(journal);
+    GameObject& pebble = sphere("pebble", {0, 0.5f, -10}, 0.08f, 0.4f);
+    pebble.addComponent<EventLog>(journal);
+    steps(1);
+    pebble.getComponent<Rigidbody>()->setVelocity({0, 0, 20});
+    run(1.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"ground hit pebble", "pebble hit ground"}));
+}
+
 TEST_F(EventTest, EventsOfAChildColliderReachTheBodysObjectToo) {
     ground().addComponent<EventLog>(journal);
     GameObject& cart = object("cart", {0, 1, 0});

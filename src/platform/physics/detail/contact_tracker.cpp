@@ -42,13 +42,15 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
         // Bullet found these points before the step moved anything; measured again where the bodies ended,
         // a contact counts in the step that made it, with the velocities the bodies met at. Nothing that
         // rests moved.
-        // A pair the solver pushed apart in this step touched in it, even when a bounce that began a little
-        // ahead of the surfaces meeting has parted them again by now: those points count as they were.
+        // A pair the solver pushed apart in this step touched in it, even when the bodies have parted again
+        // by now (a bounce that began a little ahead of the surfaces meeting) or slid so far along that
+        // Bullet drops the point as it measures again (a fast, small body landing flat): those points count
+        // as they were.
         btManifoldPoint pushed[4];
         int pushedCount = 0;
         for (int j = 0; j < manifold->getNumContacts() && pushedCount < 4; ++j) {
             const btManifoldPoint& p = manifold->getContactPoint(j);
-            if (p.getAppliedImpulse() > 0.0f && p.getDistance() >= contactOffset) pushed[pushedCount++] = p;
+            if (p.getAppliedImpulse() > 0.0f) pushed[pushedCount++] = p;
         }
         if (o0.isActive() || o1.isActive())
             manifold->refreshContactPoints(o0.getWorldTransform(), o1.getWorldTransform());
