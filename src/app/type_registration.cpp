@@ -5,6 +5,7 @@
 #include "app/menu_placeholders.h"
 #include "app/sandbox_types.h"
 #include "controls/controls_types.h"
+#include "enemy/enemy_types.h"
 #include "mission/mission_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
@@ -33,6 +34,7 @@ void registerAllTypes(TypeRegistry& registry) {
     registerInputTypes(registry);
     registerKitTypes(registry);
     registerMissionTypes(registry);
+    registerEnemyTypes(registry);
     registerControlsTypes(registry);
     registerSoundTypes(registry);
     registerDemoTypes(registry);

@@ -5,8 +5,9 @@
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
 
-#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 
 namespace df {
 
@@ -21,8 +22,10 @@ void Transform::markDirty() {
 
 void Transform::refresh() const {
     if (!m_dirty) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                      glm::scale(glm::mat4(1.0f), m_localScale);
+    // Translation × rotation × scale, put together column by column rather than multiplied out.
+    const glm::mat3 rotation = glm::mat3_cast(m_localRotation);
+    const glm::mat4 local(glm::vec4(rotation[0] * m_localScale.x, 0.0f), glm::vec4(rotation[1] * m_localScale.y, 0.0f),
+                          glm::vec4(rotation[2] * m_localScale.z, 0.0f), glm::vec4(m_localPosition, 1.0f));
     if (m_parent) {
         m_localToWorld = m_parent->localToWorldMatrix() * local;
         m_worldRotation = glm::normalize(m_parent->rotation() * m_localRotation);
@@ -72,9 +75,7 @@ glm::vec3 Transform::lossyScale() const {
     return m_lossyScale;
 }
 
-void Transform::setPosition(const glm::vec3& p) {
-    setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p);
-}
+void Transform::setPosition(const glm::vec3& p) { setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p); }
 
 void Transform::setRotation(const glm::quat& q) {
     setLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
