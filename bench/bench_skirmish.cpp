@@ -1,27 +1,19 @@
 // A skirmish of 50 kit NPCs against the scripted player, headless: what one frame at 60 Hz costs with
 // physics, navigation, the NPCs' minds, the bot and its weapons all at work, and so how many times faster
 // than real time it simulates on one core.
-#include "app/app.h"
 #include "app/type_registration.h"
+#include "bench_fight.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
-#include "platform/engine/scene_file.h"
 #include "platform/engine/schema.h"
 #include "platform/engine/world.h"
-#include "platform/graphics/camera.h"
-#include "platform/kit/fps_bot.h"
-#include "platform/kit/fps_camera.h"
-#include "platform/kit/fps_input.h"
 #include "platform/kit/fps_player.h"
 #include "platform/kit/kit_npc.h"
 #include "platform/kit/npc_ai.h"
-#include "platform/kit/target_marker.h"
-#include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/nav/nav_cache.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
-#include "platform/physics/character_controller.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,13 +56,11 @@ struct Skirmish {
 // patrolling between two points; the bot in the middle with an M4 and rounds for the whole fight.
 std::unique_ptr<Skirmish> buildSkirmish() {
     using namespace df;
-    const std::filesystem::path assets = DF_ASSET_DIR;
     auto s = std::make_unique<Skirmish>();
-    s->library = std::make_unique<AssetLibrary>(assets, TypeRegistry::global());
-    s->world = std::make_unique<World>(WorldOptions{.seed = 7});
+    bench::FightWorld made = bench::makeFightWorld(7);
+    s->library = std::move(made.library);
+    s->world = std::move(made.world);
     World& world = *s->world;
-    s->library->attach(world);
-    app::addEngineSystems(world, assets, false);
 
     world.beginBatch();
     GameObject& level = world.createObject("Level");
@@ -83,34 +73,11 @@ std::unique_ptr<Skirmish> buildSkirmish() {
     }
     level.addComponent<NavMeshSurface>().useCache = false;
 
-    GameObject& me = world.createObject("Player");
-    me.setTag("Player");
-    auto& controller = me.addComponent<CharacterController>();
-    controller.radius = 0.4f;
-    controller.height = 1.8f;
-    controller.center = {0.0f, 0.9f, 0.0f};
-    controller.stepOffset = 0.3f;
-    me.addComponent<FpsInput>();
-    GameObject& camera = world.createObject("MainCamera", &me);
-    camera.setTag("MainCamera");
-    camera.transform().setLocalPosition({0.0f, 1.6f, 0.0f});
-    camera.addComponent<Camera>();
-    camera.addComponent<FpsCamera>();
-    GameObject& held = world.createObject("Weapons", &camera);
-    GameObject& chest = world.createObject("AimPoint", &me);
-    chest.transform().setLocalPosition({0.0f, 1.2f, 0.0f});
-    s->player = &me.addComponent<FpsPlayer>();
-    s->player->cameraObject = camera;
-    s->player->weaponObject = held;
-    s->player->maximumHitPoints = s->player->hitPoints = kPlayerHitPoints; // it fights the whole stretch
-    me.addComponent<TargetMarker>().targetPoints = {Handle<GameObject>(chest)};
-    s->weapons = &held.addComponent<WeaponInventory>();
+    const bench::FightPlayer me = bench::addFightPlayer(world, kPlayerHitPoints); // it fights the whole stretch
+    s->player = me.player;
+    s->weapons = me.weapons;
     world.endBatch();
-    s->weapons->buildStandardLoadout();
-    for (int slot : {6, 9}) s->weapons->weapon(slot)->owned = true; // the M4 and grenades
-    s->weapons->weapon(6)->ammo = 100000;
-    s->weapons->weapon(9)->ammo = 1000;
-    me.addComponent<FpsBot>();
+    bench::armFightPlayer(me);
 
     for (int i = 0; i < kNpcs; ++i) {
         const float angle = glm::radians(360.0f * static_cast<float>(i) / kNpcs);

@@ -49,6 +49,8 @@ Routine EnemyBehaviourAI::AttackPlayer() {
     SetValues& values = m_Data.m_SetValues;
     Random& random = world().random();
     isStartGoingToShootPosition = false;
+    // A soldier that dies during a wait stops there: its polls would otherwise never end (a dead soldier is
+    // no longer ticked) and its steps would walk the body about.
 
     for (;;) {
         // CHECK
@@ -59,6 +61,7 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             SetAnimatorState("IsIdel", "IdelType", 0.0f);
             isStartGoingToShootPosition = true;
             co_await waitSeconds(kCoverWaitSeconds);
+            if (m_dead) co_return;
 
             // STEP OUT: walk from the cover spot to the shooting spot beside it.
             SetWalkAndRunAnimation();
@@ -68,7 +71,8 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             setAgentStopped(false);
             flags.IsReachedToLocation = false;
             // The tick's arrival test sets the flag within 2 units of the spot.
-            while (!flags.IsReachedToLocation) co_await waitSeconds(kPollSeconds);
+            while (!flags.IsReachedToLocation && !m_dead) co_await waitSeconds(kPollSeconds);
+            if (m_dead) co_return;
             flags.moveFlag = false;
         }
 
@@ -97,6 +101,7 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             values.shootCount += kGrenadeShotWeight;
             values.hideShootCount += kGrenadeShotWeight;
             co_await waitSeconds(kThrowSeconds);
+            if (m_dead) co_return;
             if (Animator* anim = animator()) anim->setBool("IsGernade", false);
         } else {
             // SHOOT: one hitscan shot at a scattered aim point.
@@ -135,6 +140,7 @@ Routine EnemyBehaviourAI::AttackPlayer() {
                 ++values.shootCount;
                 ++values.hideShootCount;
                 co_await waitSeconds(kShotFlagSeconds);
+                if (m_dead) co_return;
                 if (Animator* anim = animator()) anim->setBool("IsShooting", false);
                 if (GameObject* flash = m_Data.MuzzelFash.get()) flash->setActive(false);
             }
@@ -145,6 +151,7 @@ Routine EnemyBehaviourAI::AttackPlayer() {
         while (isGernadeStart) {
             log::info("gernade");
             co_await waitSeconds(kThrowPollSeconds);
+            if (m_dead) co_return;
         }
         if (GameObject* gun = m_Data.Gun.get()) {
             gun->transform().setLocalPosition(tempgunposition);
@@ -164,6 +171,7 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             co_return;
         }
         co_await waitSeconds(values.shotDelay);
+        if (m_dead) co_return;
 
         // BACK TO COVER
         if (values.hideShootCount >= kHideShotsPerStepOut && flags.isHideable && flags.IsReachedToLocation) {
@@ -174,7 +182,8 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             myAgentDestination = tempstartpos;
             flags.moveFlag = true;
             setAgentStopped(false);
-            while (!flags.IsReachedToLocation) co_await waitSeconds(kPollSeconds);
+            while (!flags.IsReachedToLocation && !m_dead) co_await waitSeconds(kPollSeconds);
+            if (m_dead) co_return;
             flags.moveFlag = false;
         }
     }

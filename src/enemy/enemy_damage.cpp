@@ -103,8 +103,10 @@ Routine EnemyBehaviourAI::DeathAction() {
         world().destroy(gameObject());
         co_return;
     }
-    // The death animation: the body stays, collider-less and unticked.
+    // The death animation: the body stays, collider-less, unticked and still (a hit reaction or a step of the
+    // attack may have set its agent going again while it was dying).
     SetAnimatorState("IsHited", "HitType", 1.0f);
+    setAgentStopped(true);
 }
 
 void EnemyBehaviourAI::kitSoldierHit() { ApplyDamage(kSoldierHitDamage); }

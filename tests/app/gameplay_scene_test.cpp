@@ -2,6 +2,7 @@
 // plays it: the loading overlay and the objectives, level 1 cleared by the scripted player with its reward
 // and unlock, the timed level failing when the clock runs out, pause and resume, and level 2's chest.
 #include "app/bot_driver.h"
+#include "enemy/enemy_behaviour_ai.h"
 #include "mission/gameplay_hud.h"
 #include "mission/gameplay_script_handler.h"
 #include "mission/level_model.h"
@@ -137,7 +138,7 @@ TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesR
     ASSERT_TRUE(shown("Dialogs/Objectives Dialog"));
     EXPECT_NE(textOf("Dialogs/Objectives Dialog/Panel/Objective Text").find("outpost"), std::string::npos);
     EXPECT_FALSE(shown(std::string(kLevel1) + "/Enemies"));
-    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "0 / 3");
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "0 / 5");
 
     tap("Dialogs/Objectives Dialog/Panel/OK Button");
     EXPECT_FALSE(shown("Dialogs/Objectives Dialog"));
@@ -160,7 +161,7 @@ TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesR
         EXPECT_NEAR(guards[i]->transform().position().y, 0.0f, 0.2f) << "on the ground";
     }
     EXPECT_TRUE(shown("Interface/Combat Controls"));
-    EXPECT_EQ(component<GameplayHud>("Interface").shownEnemyDots().size(), 3u);
+    EXPECT_EQ(component<GameplayHud>("Interface").shownEnemyDots().size(), 5u);
     EXPECT_EQ(textOf("Interface/Ammo Counter"), "7 / 42");
     EXPECT_FLOAT_EQ(component<Image>("Interface/Health Bar/Fill").fillAmount(),
                     player().hitPoints / player().maximumHitPoints);
@@ -177,9 +178,9 @@ TEST_F(GameplaySceneTest, TheScriptedPlayerClearsLevelOneForItsRewardAndNextRetu
     EXPECT_FALSE(player().dead());
     EXPECT_FALSE(shown("Dialogs/Level Fail Dialog"));
     EXPECT_FALSE(object(kLevel1).activeSelf()) << "the level ends under its dialog";
-    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "3 / 3");
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "5 / 5");
     EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Reward/Reward Cash/Cash"), "500");
-    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Kills Row/Value"), "3");
+    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Kills Row/Value"), "5");
     const float health = player().hitPoints / player().maximumHitPoints;
     EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Health Row/Value"),
               plainNumber(health * 100.0f) + " % ");
@@ -327,8 +328,10 @@ TEST_F(GameplaySceneTest, LevelTwoIssuesGrenadesAndItsNextOpensTheWeaponChest) {
     EXPECT_GT(grenades.ammo, 0);
 
     const int cash = MyGameConstants::getCash();
-    for (KitNpc* npc : enemiesOf(kLevel2)) npc->kill();
-    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "4 / 4");
+    for (EnemyBehaviourAI* soldier :
+         object(std::string(kLevel2) + "/Enemies").getComponentsInChildren<EnemyBehaviourAI>())
+        soldier->ApplyDamage(true);
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "6 / 6");
     ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Complete Dialog"); }, 2.5));
     EXPECT_EQ(MyGameConstants::getCash(), cash + 750);
     EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref), 3);

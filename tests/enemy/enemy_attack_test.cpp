@@ -149,6 +149,26 @@ TEST_F(EnemyAttackTest, HidingEnemyWithoutCoverStillWaitsThenStepsOutToItsLastSh
     EXPECT_LT(glm::length(s.position()), 2.5f);
 }
 
+TEST_F(EnemyAttackTest, AHidingEnemyKilledInCoverLiesStillInItsDeathAnimation) {
+    player({10, 0, 0});
+    SoldierRig s = soldier({10, 0, -10});
+    s.flags().isHideable = true;
+    s.values().HideLayer = static_cast<std::int32_t>(layerBit(kCoverLayer)); // nothing on it: it waits where it is
+    s.values().walkSpeed = s.values().runSpeed = s.values().injurdRunSpeed = 4.0f;
+    ASSERT_GT(runUntil([&] { return s.flags().isStartShooting; }, 0.5), 0.0);
+    run(1.0); // halfway through its wait in cover
+
+    s.ai->ApplyDamage(true);
+    run(1.0);
+    const glm::vec3 fallen = s.position();
+    run(3.0); // past the end of the wait it died in, when it would have stepped out
+    EXPECT_LT(glm::distance(s.position(), fallen), 0.01f) << "the body stays where it fell";
+    EXPECT_TRUE(s.agent->isStopped());
+    EXPECT_TRUE(s.animator->getBool("IsHited"));
+    EXPECT_EQ(s.animator->getFloat("HitType"), 1.0f);
+    EXPECT_FALSE(s.animator->getBool("IsRun"));
+}
+
 TEST_F(EnemyAttackTest, OnlyAnEnemyOfDifferentPlacesMovesOnAfterSevenToTenShots) {
     player({0, 0, 10});
     SoldierRig moving = soldier({-3, 0, 0}, 0.0f, "Moving");

@@ -6,10 +6,11 @@
 namespace df {
 
 KitHitTaker routeKitHit(GameObject& object, const KitHit& hit, Rigidbody* partBody) {
-    // Soldiers count hits, not damage, and only through their hit colliders on the body-part layer.
+    // Soldiers count hits, not damage, only through their hit colliders on the body-part layer, and only
+    // the player's: an NPC's round that strikes a soldier costs it nothing.
     if (object.layer() == kNpcBodyPartLayer) {
         if (auto* soldier = object.getComponent<KitSoldierTarget>()) {
-            soldier->kitSoldierHit();
+            if (hit.fromPlayer) soldier->kitSoldierHit();
             return KitHitTaker::Soldier;
         }
     }

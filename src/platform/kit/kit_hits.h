@@ -47,8 +47,9 @@ public:
     virtual void kitBreakableHit(float damage) = 0;
 };
 
-// Routes a hit on a collider's object, in this order: a KitSoldierTarget on a layer-13 object gets
-// kitSoldierHit(); else a KitBodyPart gets the hit; else a KitBreakable gets the damage. Returns what took
+// Routes a hit on a collider's object, in this order: a KitSoldierTarget on a layer-13 object takes it
+// (kitSoldierHit() when the player struck it); else a KitBodyPart gets the hit; else a KitBreakable gets the
+// damage. Returns what took
 // it (None = a plain surface: the caller leaves a bullet mark).
 enum class KitHitTaker : std::uint8_t { None, Soldier, BodyPart, Breakable };
 KitHitTaker routeKitHit(GameObject& object, const KitHit& hit, Rigidbody* partBody);

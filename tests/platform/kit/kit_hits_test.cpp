@@ -67,6 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"PlainWallGetsAMark", 0, false, false, false, kPistol, 0, 0, 0, true}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
+TEST_F(WeaponScene, OnlyThePlayersRoundsCostASoldier) {
+    GameObject& target = targetAhead("Soldier", 5.0f);
+    target.setLayer(kNpcBodyPartLayer);
+    auto& soldier = target.addComponent<SoldierDummy>();
+    KitHit npcRound;
+    npcRound.damage = 10.0f;
+    npcRound.fromPlayer = false;
+    EXPECT_EQ(routeKitHit(target, npcRound, nullptr), KitHitTaker::Soldier) << "it stops there, unmarked";
+    EXPECT_EQ(soldier.hits, 0);
+    KitHit playersRound = npcRound;
+    playersRound.fromPlayer = true;
+    EXPECT_EQ(routeKitHit(target, playersRound, nullptr), KitHitTaker::Soldier);
+    EXPECT_EQ(soldier.hits, 1);
+}
+
 TEST_F(WeaponScene, ABodyPartGetsTheWholeHitOfTheRound) {
     GameObject& target = targetAhead("Arm", 4.0f);
     target.setLayer(kNpcBodyPartLayer);

@@ -23,6 +23,18 @@ struct Found {
     std::vector<ContactPoint> contacts;
 };
 
+// What a contact event takes from one of Bullet's manifold points.
+struct Point {
+    btVector3 onA, onB, normalOnB;
+    float distance;
+    int index0, index1;
+
+    static Point of(const btManifoldPoint& p) {
+        return {p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB, p.getDistance(), p.m_index0,
+                p.m_index1};
+    }
+};
+
 bool keyLess(std::uint64_t l1, std::uint64_t h1, std::uint64_t l2, std::uint64_t h2) {
     return std::tie(l1, h1) < std::tie(l2, h2);
 }
@@ -46,11 +58,12 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
         // by now (a bounce that began a little ahead of the surfaces meeting) or slid so far along that
         // Bullet drops the point as it measures again (a fast, small body landing flat): those points count
         // as they were.
-        btManifoldPoint pushed[4];
+        // Most pairs rest, so every step keeps a few of these: the little a contact needs, not Bullet's points.
+        Point pushed[4];
         int pushedCount = 0;
         for (int j = 0; j < manifold->getNumContacts() && pushedCount < 4; ++j) {
             const btManifoldPoint& p = manifold->getContactPoint(j);
-            if (p.getAppliedImpulse() > 0.0f) pushed[pushedCount++] = p;
+            if (p.getAppliedImpulse() > 0.0f) pushed[pushedCount++] = Point::of(p);
         }
         if (o0.isActive() || o1.isActive())
             manifold->refreshContactPoints(o0.getWorldTransform(), o1.getWorldTransform());
@@ -61,10 +74,10 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
         const bool usePushed = !near && pushedCount > 0;
         const int points = usePushed ? pushedCount : manifold->getNumContacts();
         for (int j = 0; j < points; ++j) {
-            const btManifoldPoint& p = usePushed ? pushed[j] : manifold->getContactPoint(j);
-            if (!usePushed && p.getDistance() >= contactOffset) continue;
-            Collider* c0 = colliderAt(o0, p.m_index0);
-            Collider* c1 = colliderAt(o1, p.m_index1);
+            const Point p = usePushed ? pushed[j] : Point::of(manifold->getContactPoint(j));
+            if (!usePushed && p.distance >= contactOffset) continue;
+            Collider* c0 = colliderAt(o0, p.index0);
+            Collider* c1 = colliderAt(o1, p.index1);
             if (!c0 || !c1 || c0 == c1 || collisionIgnored(*c0, *c1)) continue;
             // Layers are paired per body; a body whose colliders sit on several layers is sorted out here.
             if (layers.ignores(c0->gameObject().layer(), c1->gameObject().layer())) continue;
@@ -75,8 +88,8 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
             Collider* a = flip ? c1 : c0;
             Collider* b = flip ? c0 : c1;
             // Bullet's normal points from body 1 to body 0; a's contacts want it from b to a.
-            const glm::vec3 normal = toGlm(p.m_normalWorldOnB) * (flip ? -1.0f : 1.0f);
-            const glm::vec3 point = toGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+            const glm::vec3 normal = toGlm(p.normalOnB) * (flip ? -1.0f : 1.0f);
+            const glm::vec3 point = toGlm((p.onA + p.onB) * 0.5f);
             m_lastContacts.push_back({point, normal});
 
             Found* entry = nullptr;
@@ -90,7 +103,7 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
                 found.push_back({a->creationIndex(), b->creationIndex(), a, b, trigger, {}});
                 entry = &found.back();
             }
-            if (!trigger) entry->contacts.push_back({point, normal, p.getDistance(), a, b});
+            if (!trigger) entry->contacts.push_back({point, normal, p.distance, a, b});
         }
     }
     std::sort(found.begin(), found.end(),
