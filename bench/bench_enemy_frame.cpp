@@ -13,15 +13,12 @@
 #include "platform/engine/world.h"
 #include "platform/kit/fps_player.h"
 #include "platform/kit/weapon_inventory.h"
-#include "platform/nav/nav_cache.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -39,8 +36,7 @@ constexpr float kSoldierHealth = 1e9f;   // and so does every soldier, hit react
 constexpr int kHideLayerMask = 1 << 9;   // the layer of the shipped hide covers
 
 struct Fight {
-    std::unique_ptr<df::AssetLibrary> library;
-    std::unique_ptr<df::World> world;
+    bench::FightWorld arena;
     df::EnemyManager* registry = nullptr;
     df::FpsPlayer* player = nullptr;
     df::WeaponInventory* weapons = nullptr;
@@ -61,10 +57,8 @@ struct Fight {
 std::unique_ptr<Fight> buildFight() {
     using namespace df;
     auto f = std::make_unique<Fight>();
-    bench::FightWorld made = bench::makeFightWorld(11);
-    f->library = std::move(made.library);
-    f->world = std::move(made.world);
-    World& world = *f->world;
+    f->arena = bench::makeFightWorld(11);
+    World& world = *f->arena.world;
 
     // First, so that its tick runs before the crowd moves the agents in each frame.
     f->registry = &world.createObject("EnemyManager").addComponent<EnemyManager>();
@@ -77,8 +71,8 @@ std::unique_ptr<Fight> buildFight() {
     for (int i = -4; i <= 4; ++i) {
         for (int j = -4; j <= 4; ++j) {
             if ((i + j) % 2 != 0 || (i == 0 && j == 0)) continue;
-            if (!f->library->instantiate(world, "HideCover", &level.transform(), glm::vec3(i * 12.0f, 0.0f, j * 12.0f),
-                                         fromEuler({0.0f, 0.0f, 0.0f})))
+            if (!f->arena.library->instantiate(world, "HideCover", &level.transform(),
+                                               glm::vec3(i * 12.0f, 0.0f, j * 12.0f), fromEuler({0.0f, 0.0f, 0.0f})))
                 return nullptr;
         }
     }
@@ -95,8 +89,8 @@ std::unique_ptr<Fight> buildFight() {
         const float angle = glm::radians(360.0f * static_cast<float>(i) / kSoldiers);
         const float radius = 20.0f + 22.0f * static_cast<float>(i % 5) / 4.0f;
         const glm::vec3 at(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
-        GameObject* o = f->library->instantiate(world, "EnemySoldier", nullptr, at,
-                                                fromEuler({0.0f, glm::degrees(angle) + 180.0f, 0.0f}));
+        GameObject* o = f->arena.library->instantiate(world, "EnemySoldier", nullptr, at,
+                                                      fromEuler({0.0f, glm::degrees(angle) + 180.0f, 0.0f}));
         if (!o) return nullptr;
         auto* ai = o->getComponent<EnemyBehaviourAI>();
         ai->m_Target = me;
@@ -118,33 +112,23 @@ void BM_EnemyFrame(benchmark::State& state) {
     df::log::setEcho(false);
     df::app::registerAllTypes(df::TypeRegistry::global());
     df::EnemyBehaviourAI::IsFirstFire = false;
-    const auto cache = std::filesystem::temp_directory_path() / ("df_bench_enemy_frame_" + std::to_string(::getpid()));
-    df::setNavCacheDirectory(cache);
+    const bench::NavCacheScope cache("df_bench_enemy_frame");
     auto fight = buildFight();
     if (!fight) {
         state.SkipWithError("a shipped template did not load");
         return;
     }
-    df::World& world = *fight->world;
-    double worst = 0.0, total = 0.0;
+    df::World& world = *fight->arena.world;
+    bench::FrameClock clock;
     int playerHits = 0, grenades = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        world.step(kFrame);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, seconds);
-        total += seconds;
+        clock.step(world, kFrame);
         // The soldiers' log lines are part of the frame; keeping them all is not.
         playerHits += df::log::count("Player Hitted !");
         grenades += df::log::count("g2");
         df::log::clearCaptured();
     }
-    const double frames = static_cast<double>(state.iterations());
-    const double ms = total / frames * 1000.0;
-    state.counters["ms_per_frame"] = ms;
-    state.counters["target_share"] = ms / kTargetMs;
-    state.counters["worst_ms"] = worst * 1000.0;
-    state.counters["x_real_time"] = frames * kFrame / total;
+    state.counters["target_share"] = clock.report(state, kFrame) / kTargetMs;
     state.counters["listed"] = static_cast<double>(fight->registry->enemyList.size());
     state.counters["hunting"] = fight->count([](const df::EnemyBehaviourAI& s) {
         return s.m_Data.m_Booleans.IsHuntPlayerStart || s.m_Data.m_Booleans.isStartShooting;
@@ -156,8 +140,6 @@ void BM_EnemyFrame(benchmark::State& state) {
     state.counters["grenades"] = grenades;
     state.counters["rounds_at_them"] = static_cast<double>(fight->weapons->shotsFired());
     fight.reset();
-    df::setNavCacheDirectory({});
-    std::filesystem::remove_all(cache);
 }
 
 } // namespace

@@ -17,11 +17,18 @@
 #include "platform/kit/target_marker.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
+#include "platform/nav/nav_cache.h"
 #include "platform/physics/character_controller.h"
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace bench {
 
@@ -86,5 +93,48 @@ inline void armFightPlayer(const FightPlayer& p) {
     p.weapons->weapon(kGrenades)->ammo = 1000;
     p.object->addComponent<df::FpsBot>();
 }
+
+// A navigation cache of the run's own under the temporary folder, removed with the scope.
+class NavCacheScope {
+public:
+    explicit NavCacheScope(const std::string& name)
+        : m_dir(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        df::setNavCacheDirectory(m_dir);
+    }
+    ~NavCacheScope() {
+        df::setNavCacheDirectory({});
+        std::filesystem::remove_all(m_dir);
+    }
+    NavCacheScope(const NavCacheScope&) = delete;
+    NavCacheScope& operator=(const NavCacheScope&) = delete;
+
+private:
+    std::filesystem::path m_dir;
+};
+
+// Times each frame a bench steps, and reports the mean, the worst and the share of real time.
+class FrameClock {
+public:
+    void step(df::World& world, float dt) {
+        const auto start = std::chrono::steady_clock::now();
+        world.step(dt);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_worst = std::max(m_worst, seconds);
+        m_total += seconds;
+    }
+    // ms_per_frame, worst_ms and x_real_time; returns the mean in milliseconds.
+    double report(benchmark::State& state, float dt) const {
+        const double frames = static_cast<double>(state.iterations());
+        const double ms = m_total / frames * 1000.0;
+        state.counters["ms_per_frame"] = ms;
+        state.counters["worst_ms"] = m_worst * 1000.0;
+        state.counters["x_real_time"] = frames * dt / m_total;
+        return ms;
+    }
+
+private:
+    double m_worst = 0.0;
+    double m_total = 0.0;
+};
 
 } // namespace bench

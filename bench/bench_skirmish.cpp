@@ -11,25 +11,22 @@
 #include "platform/kit/kit_npc.h"
 #include "platform/kit/npc_ai.h"
 #include "platform/kit/weapon_inventory.h"
-#include "platform/nav/nav_cache.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kNpcs = 50;
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kLevelSize = 120.0f; // metres on a side
+constexpr float kLevelSize = 120.0f;     // metres on a side
 constexpr int kMeasuredFrames = 60 * 30; // half a minute of the fight
-constexpr float kPlayerHitPoints = 1e6f;   // enough for the whole stretch, small enough to count hits in
+constexpr float kPlayerHitPoints = 1e6f; // enough for the whole stretch, small enough to count hits in
 
 df::GameObject& box(df::World& world, df::GameObject& parent, glm::vec3 centre, glm::vec3 size) {
     df::GameObject& o = world.createObject("Box", &parent);
@@ -39,8 +36,7 @@ df::GameObject& box(df::World& world, df::GameObject& parent, glm::vec3 centre, 
 }
 
 struct Skirmish {
-    std::unique_ptr<df::AssetLibrary> library;
-    std::unique_ptr<df::World> world;
+    bench::FightWorld arena;
     df::FpsPlayer* player = nullptr;
     df::WeaponInventory* weapons = nullptr;
     std::vector<df::Handle<df::KitNpc>> npcs; // a fallen NPC's object goes once its ragdoll takes over
@@ -57,10 +53,8 @@ struct Skirmish {
 std::unique_ptr<Skirmish> buildSkirmish() {
     using namespace df;
     auto s = std::make_unique<Skirmish>();
-    bench::FightWorld made = bench::makeFightWorld(7);
-    s->library = std::move(made.library);
-    s->world = std::move(made.world);
-    World& world = *s->world;
+    s->arena = bench::makeFightWorld(7);
+    World& world = *s->arena.world;
 
     world.beginBatch();
     GameObject& level = world.createObject("Level");
@@ -83,7 +77,7 @@ std::unique_ptr<Skirmish> buildSkirmish() {
         const float angle = glm::radians(360.0f * static_cast<float>(i) / kNpcs);
         const float radius = 20.0f + 35.0f * static_cast<float>(i % 5) / 4.0f;
         const glm::vec3 at(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
-        GameObject* npc = s->library->instantiate(world, "KitNpc", nullptr, at, fromEuler({0.0f, 0.0f, 0.0f}));
+        GameObject* npc = s->arena.library->instantiate(world, "KitNpc", nullptr, at, fromEuler({0.0f, 0.0f, 0.0f}));
         if (!npc) return nullptr;
         GameObject& a = world.createObject("Waypoint");
         a.transform().setPosition(at + glm::vec3(4.0f, 0.0f, 0.0f));
@@ -99,33 +93,21 @@ std::unique_ptr<Skirmish> buildSkirmish() {
 void BM_SkirmishFrame(benchmark::State& state) {
     df::log::setEcho(false);
     df::app::registerAllTypes(df::TypeRegistry::global());
-    const auto cache = std::filesystem::temp_directory_path() / ("df_bench_skirmish_" + std::to_string(::getpid()));
-    df::setNavCacheDirectory(cache);
+    const bench::NavCacheScope cache("df_bench_skirmish");
     auto skirmish = buildSkirmish();
     if (!skirmish) {
         state.SkipWithError("the KitNpc template did not load");
         return;
     }
-    df::World& world = *skirmish->world;
-    double worst = 0.0, total = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        world.step(kFrame);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, seconds);
-        total += seconds;
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["ms_per_frame"] = total / frames * 1000.0;
-    state.counters["x_real_time"] = frames * kFrame / total;
-    state.counters["worst_ms"] = worst * 1000.0;
+    df::World& world = *skirmish->arena.world;
+    bench::FrameClock clock;
+    for (auto _ : state) clock.step(world, kFrame);
+    clock.report(state, kFrame);
     state.counters["npcs_down"] = static_cast<double>(kNpcs - skirmish->alive());
     state.counters["rounds_fired"] = static_cast<double>(skirmish->weapons->shotsFired());
     state.counters["grenades"] = static_cast<double>(skirmish->weapons->grenadesThrown());
     state.counters["damage_taken"] = kPlayerHitPoints - skirmish->player->hitPoints;
     skirmish.reset();
-    df::setNavCacheDirectory({});
-    std::filesystem::remove_all(cache);
 }
 
 } // namespace
