@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/bot_driver.h"
+#include "app/menu_placeholders.h"
 
 #include "app/type_registration.h"
 #include "app/window_front_end.h"
@@ -25,7 +26,9 @@
 #include "platform/services/device.h"
 #include "platform/services/quality_settings.h"
 #include "progress/my_game_constants.h"
+#include "sound/sound_manager_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +44,8 @@ constexpr double kDefaultHeadlessSeconds = 10.0;
 constexpr const char* kFallbackScene = "Sandbox";
 // Where --level plays its level.
 constexpr const char* kGameplayScene = "GamePlay";
+// The template of the sound manager the splash scene places.
+constexpr const char* kSoundManager = "SoundManager";
 // Bullet holes and scorch marks kept at once; the oldest goes first.
 constexpr std::size_t kDecalCapacity = 128;
 
@@ -65,8 +70,20 @@ std::optional<std::string> startScene(const CommandLine& options, const std::vec
     return text;
 }
 
-// Stores `level` as the level selection does, when it is unlocked; otherwise says why not.
-bool selectLevel(PrefsStore& prefs, int level) {
+// Stores `level` as the level selection does, when the gameplay scene holds it and it is unlocked;
+// otherwise says why not.
+bool selectLevel(PrefsStore& prefs, int level, const std::filesystem::path& assetDir, const TypeRegistry& types) {
+    AssetLibrary library(assetDir, types);
+    const Result<std::vector<int>> levels = gameplayLevels(library, kGameplayScene);
+    if (!levels) {
+        printErrors(levels.errors());
+        return false;
+    }
+    if (std::find(levels->begin(), levels->end(), level) == levels->end()) {
+        std::fprintf(stderr, "dropfront: there is no level %d: the game holds levels %s\n", level,
+                     describeLevels(*levels).c_str());
+        return false;
+    }
     const int unlocked = prefs.getInt(MyGameConstants::unlockedLevelPref, 1);
     if (level > unlocked) {
         std::fprintf(stderr, "dropfront: level %d is locked: levels 1 to %d are unlocked\n", level, unlocked);
@@ -93,7 +110,7 @@ std::int64_t runHeadless(World& world, const CommandLine& options) {
 }
 
 void logRun(const World& world, std::int64_t frames) {
-    log::info("dropfront: ran " + std::to_string(frames) + " frames, " + std::to_string(world.time().time()) +
+    log::notice("dropfront: ran " + std::to_string(frames) + " frames, " + std::to_string(world.time().time()) +
               " s of game time, scene \"" + world.activeSceneName() + "\"");
 }
 
@@ -129,6 +146,13 @@ int run(const CommandLine& options) {
         return printAnalytics(AnalyticsService::pathNextTo(progress));
     }
 
+    // A run of the game files every log line; the console keeps to warnings, errors and the front end's own
+    // lines unless --verbose. The checks above are tools that answer on the console only.
+    log::setVerbose(options.verbose);
+    if (const std::string failed = log::openFile(log::defaultFileDirectory()); !failed.empty())
+        log::warning("log: " + failed + "; the log goes to the console only");
+    log::info("dropfront: assets from " + assetDir.string());
+
     auto buildList = loadBuildList(assetDir / "build.json");
     if (!buildList.ok()) {
         printErrors(buildList.errors());
@@ -148,7 +172,7 @@ int run(const CommandLine& options) {
         return 1;
     }
     MyGameConstants::bindStore(opened.store.get());
-    if (options.level && !selectLevel(*opened.store, *options.level)) {
+    if (options.level && !selectLevel(*opened.store, *options.level, assetDir, types)) {
         MyGameConstants::bindStore(nullptr);
         return 1;
     }
@@ -166,13 +190,12 @@ int run(const CommandLine& options) {
                                             .title = "dropfront"},
                               reason);
         if (!window && options.screenshot) {
-            std::fprintf(stderr, "dropfront: no display (%s); no screenshot can be taken\n", reason.c_str());
+            log::notice("dropfront: no display (" + reason + "); no screenshot can be taken");
             MyGameConstants::bindStore(nullptr);
             return 1;
         }
         if (!window) {
-            std::fprintf(stderr, "dropfront: no display (%s); running the headless demo instead\n", reason.c_str());
-            std::fflush(stderr);
+            log::notice("dropfront: no display (" + reason + "); running the headless demo instead");
             sceneName = kFallbackScene;
             bot = true;
         }
@@ -190,12 +213,16 @@ int run(const CommandLine& options) {
         library.attach(world);
         world.addSystem<AnalyticsService>(AnalyticsService::pathNextTo(prefsPath));
         addEngineSystems(world, assetDir, window != nullptr);
+        AdService::of(world).setFill(options.ads);
         if (window) addWindowSystems(world, *window);
         if (bot) world.addSystem<BotDriver>(world);
+        // The splash brings the sound manager that every later scene plays through; a run that starts past
+        // the splash (--level, --scene) brings its own, so that it is not silent.
+        if (sceneName != buildList->front() && !SoundManager_Script::_instance) instantiate(world, kSoundManager);
         if (!world.loadSceneNow(sceneName)) {
             exitCode = 1;
         } else if (window) {
-            log::info("dropfront: running scene \"" + sceneName + "\" in the window");
+            log::notice("dropfront: running scene \"" + sceneName + "\" in the window");
             WindowRun run;
             run.seconds = options.seconds;
             run.frames = options.frames;
@@ -210,7 +237,7 @@ int run(const CommandLine& options) {
                 exitCode = 1;
             }
         } else {
-            log::info("dropfront: running scene \"" + sceneName + "\"");
+            log::notice("dropfront: running scene \"" + sceneName + "\"");
             logRun(world, runHeadless(world, options));
         }
     }

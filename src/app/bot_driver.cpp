@@ -7,7 +7,7 @@
 #include "platform/input/touch_input.h"
 #include "platform/kit/fps_bot.h"
 #include "platform/kit/fps_player.h"
-#include "platform/render/renderer.h"
+#include "platform/render/imgui_layer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
@@ -48,11 +48,12 @@ void BotDriver::handPlayerToBot() {
     if (!player) return;
     m_player = player;
     if (!player->gameObject().getComponent<FpsBot>()) player->gameObject().addComponent<FpsBot>();
-    log::info("dropfront: the scripted player plays \"" + player->gameObject().name() + "\"");
+    log::notice("dropfront: the scripted player plays \"" + player->gameObject().name() + "\"");
 }
 
 void BotDriver::tapOnward() {
-    if (m_world.system<Renderer>()) return;
+    // A full-screen advert in the window takes every tap a person makes until it is closed.
+    if (const ImGuiLayer* layer = m_world.system<ImGuiLayer>(); layer && layer->interfaceCovered()) return;
     const double now = m_world.time().unscaledTime();
     if (now < m_nextTapAt) return;
     m_nextTapAt = now + kTapInterval;
@@ -68,7 +69,7 @@ void BotDriver::tapOnward() {
         if (ui.controlAt(centre) != button) continue;
         const std::uint64_t frame = m_world.time().frameCount() + 1;
         script.touchDown(frame, kTapFinger, centre).touchUp(frame + 1, kTapFinger);
-        log::info("dropfront: the scripted player taps \"" + button->gameObject().name() + "\"");
+        log::notice("dropfront: the scripted player taps \"" + button->gameObject().name() + "\"");
         return;
     }
 }

@@ -1,7 +1,7 @@
 // BotDriver: with --bot, a scripted player plays: the player of every scene that has one is handed to an
-// FpsBot as the scene comes up, and, in a run without a window, the buttons that move a mission on (the
-// objectives' confirmation, the complete dialog's next, the reward chest's open and claim) are tapped on the
-// screen as a person taps them.
+// FpsBot as the scene comes up, and the buttons that move a mission on (the objectives' confirmation, the
+// complete dialog's next, the reward chest's open and claim) are tapped on the screen as a person taps them,
+// headless and in the window alike.
 #pragma once
 
 #include "platform/engine/handle.h"
@@ -23,8 +23,8 @@ public:
 private:
     void handPlayerToBot();
     // A tap, through the scripted input, on one button bound to a mission's onward operation that is on
-    // the screen and not covered. Windowed runs leave the taps to the person at the window, whose input the
-    // scripted source would take the place of.
+    // the screen and not covered. In the window the script plays on top of the window's devices, so the
+    // taps take the same pointer routing as a person's while the person's own input still counts.
     void tapOnward();
 
     World& m_world;

@@ -50,12 +50,17 @@ const char* usage() {
            "  --at S                when the screenshot is taken (default 0: the first frame)\n"
            "  --scene NAME|INDEX    start in this scene instead of the first of the build list\n"
            "  --level N             play unlocked level N at once (the gameplay scene)\n"
-           "  --seconds S           stop after S seconds of real time\n"
+           "  --seconds S           stop after S seconds of play (headless: game time, --step a frame)\n"
            "  --frames N            stop after N frames\n"
            "  --step DT             headless frame time in seconds (default 0.016667)\n"
            "  --seed N              seed of the game's random numbers (default 0)\n"
            "  --prefs PATH          progress file (default $XDG_DATA_HOME/dropfront/progress.db)\n"
-           "  --assets PATH         asset folder (default the one the game was built with)\n"
+           "  --assets PATH         asset folder (default the installed one beside the program, else the one\n"
+           "                        the game was built with)\n"
+           "  --verbose             show every log line on the console, not only warnings and errors\n"
+           "                        (all lines go to $XDG_STATE_HOME/dropfront/dropfront.log)\n"
+           "  --ads KIND            what banners and interstitials show: none (the default: nothing, as a\n"
+           "                        network with no adverts to fill them) or placeholders (for layout work)\n"
            "  --check               validate every file under the asset folder and exit\n"
            "  --analytics           list the analytics events stored next to the progress file and exit\n"
            "  --help                show this text\n";
@@ -95,6 +100,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (arg == "--bot") {
             o.bot = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--window") {
             const std::string* v = value("a size WxH");
             if ((ok = v != nullptr) && !parseSize(*v, o.windowWidth, o.windowHeight)) {
@@ -108,6 +115,18 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             ok = number(o.screenshotAt, "a number of seconds", "a number of seconds, 0 or more",
                         [](double x) { return x >= 0; });
             if (ok) atGiven = true;
+        } else if (arg == "--ads") {
+            const std::string* v = value("none or placeholders");
+            if ((ok = v != nullptr)) {
+                if (*v == "none") {
+                    o.ads = AdFill::None;
+                } else if (*v == "placeholders") {
+                    o.ads = AdFill::Placeholders;
+                } else {
+                    result.error = "--ads: expected none or placeholders, found \"" + *v + "\"";
+                    ok = false;
+                }
+            }
         } else if (arg == "--check") {
             o.check = true;
         } else if (arg == "--analytics") {

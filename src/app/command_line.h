@@ -1,6 +1,8 @@
 // The command line of the dropfront executable.
 #pragma once
 
+#include "platform/services/ad_service.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,8 @@ struct CommandLine {
     bool bot = false;                      // a scripted player drives each scene's player
     std::optional<std::string> screenshot; // a PNG of the frame at `screenshotAt`, then exit
     double screenshotAt = 0.0;             // seconds of real play; 0 is the first frame
+    AdFill ads = AdFill::None;             // what banners and interstitials show
+    bool verbose = false;                  // every log line on the console, not only warnings and errors
 };
 
 struct ParseResult {

@@ -25,6 +25,13 @@ constexpr double kPollSeconds = 0.001;      // the walk to and from cover polls 
 constexpr double kThrowSeconds = 2.0;       // the throw animation before the grenade flag drops
 constexpr double kShotFlagSeconds = 0.05;   // the shooting flag and muzzle flash after a counted shot
 constexpr double kThrowPollSeconds = 0.2;   // waiting for the throw animation's end event
+// The throw animation ends within the 2 s of the throw; a throw cut short (a hit reaction takes the animator
+// out of it) never sends its end event, so after this much more waiting the soldier gives the throw up.
+constexpr double kThrowEndWaitSeconds = 3.0;
+// A walk to or from the shooting spot that has come no nearer by kWalkProgress metres in this many seconds of
+// game time has ended short of it (the spot is off the mesh or walled in): the soldier fights from there.
+constexpr double kWalkStuckSeconds = 3.0;
+constexpr float kWalkProgress = 0.25f;
 constexpr float kTurnRate = 50.0f;          // turn factor per second of frame time (clamped to 1)
 constexpr float kShotDamage = 2.0f;         // every hit on the player, whatever the enemy
 constexpr float kShotReachBeyondRange = 20.0f;
@@ -36,6 +43,32 @@ constexpr int kGrenadeShotWeight = 3;       // a grenade counts as three shots
 constexpr int kHideShotsPerStepOut = 4;     // counted shots before a hiding enemy goes back into cover
 
 } // namespace
+
+EnemyBehaviourAI::WalkWatch EnemyBehaviourAI::watchWalk() const {
+    return {world().time().time(), GetDistance(myAgentDestination, ownPosition())};
+}
+
+bool EnemyBehaviourAI::walkEndedShort(WalkWatch& watch) {
+    const double now = world().time().time();
+    const float distance = GetDistance(myAgentDestination, ownPosition());
+    if (distance < watch.nearest - kWalkProgress) {
+        watch.nearest = distance;
+        watch.since = now;
+        return false;
+    }
+    if (now - watch.since < kWalkStuckSeconds) return false;
+    const std::string text = "enemy soldier " + describePlace() + " cannot reach " + formatPoint(myAgentDestination) +
+                             ": it fights from where it stands";
+    if (m_warnedShortWalk) {
+        log::info(text);
+    } else {
+        log::warning(text);
+        m_warnedShortWalk = true;
+    }
+    // As the tick's arrival test would have it.
+    m_Data.m_Booleans.IsReachedToLocation = true;
+    return true;
+}
 
 glm::vec3 EnemyBehaviourAI::targetAimPoint() const {
     const GameObject* target = m_Target.get();
@@ -71,7 +104,11 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             setAgentStopped(false);
             flags.IsReachedToLocation = false;
             // The tick's arrival test sets the flag within 2 units of the spot.
-            while (!flags.IsReachedToLocation && !m_dead) co_await waitSeconds(kPollSeconds);
+            WalkWatch watch = watchWalk();
+            while (!flags.IsReachedToLocation && !m_dead) {
+                co_await waitSeconds(kPollSeconds);
+                if (!m_dead && !flags.IsReachedToLocation && walkEndedShort(watch)) break;
+            }
             if (m_dead) co_return;
             flags.moveFlag = false;
         }
@@ -134,7 +171,7 @@ Routine EnemyBehaviourAI::AttackPlayer() {
                             const glm::vec3 start = flash ? flash->transform().position() : origin;
                             camera->bulletTracer(targetDir, start, kTracerDistance, 0.0f, true);
                         }
-                        log::error("Uff");
+                        log::diagnosticError("Uff");
                     }
                 }
                 ++values.shootCount;
@@ -148,7 +185,16 @@ Routine EnemyBehaviourAI::AttackPlayer() {
         }
 
         // AFTER
-        while (isGernadeStart) {
+        for (double waited = 0.0; isGernadeStart; waited += kThrowPollSeconds) {
+            if (waited >= kThrowEndWaitSeconds) {
+                // The throw was cut short before its end event: a grenade not yet released is dropped.
+                log::info("enemy soldier " + describePlace() + ": the throw never ended; going on");
+                isGernadeStart = false;
+                if (!isgernadethrow) {
+                    if (GameObject* inHand = m_Data.InHandGernade.get()) inHand->setActive(false);
+                }
+                break;
+            }
             log::info("gernade");
             co_await waitSeconds(kThrowPollSeconds);
             if (m_dead) co_return;
@@ -182,7 +228,11 @@ Routine EnemyBehaviourAI::AttackPlayer() {
             myAgentDestination = tempstartpos;
             flags.moveFlag = true;
             setAgentStopped(false);
-            while (!flags.IsReachedToLocation && !m_dead) co_await waitSeconds(kPollSeconds);
+            WalkWatch watch = watchWalk();
+            while (!flags.IsReachedToLocation && !m_dead) {
+                co_await waitSeconds(kPollSeconds);
+                if (!m_dead && !flags.IsReachedToLocation && walkEndedShort(watch)) break;
+            }
             if (m_dead) co_return;
             flags.moveFlag = false;
         }

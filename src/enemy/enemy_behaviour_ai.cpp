@@ -64,7 +64,12 @@ void EnemyBehaviourAI::describe(TypeBuilder<EnemyBehaviourAI>& type) {
 // --- Scene start
 
 void EnemyBehaviourAI::SetAndGetValues() {
-    if (EnemyManager* registry = EnemyManager::Instance(world())) registry->AddInList(this);
+    if (EnemyManager* registry = EnemyManager::Instance(world())) {
+        registry->AddInList(this);
+    } else {
+        log::warning("enemy soldier " + describePlace() +
+                     ": no EnemyManager in its scene, so nothing ticks it: it will neither move nor fight");
+    }
     myTransform = gameObject();
     myAnimator = gameObject().getComponent<Animator>();
     myAgent = gameObject().getComponent<NavMeshAgent>();
@@ -72,6 +77,7 @@ void EnemyBehaviourAI::SetAndGetValues() {
 
 void EnemyBehaviourAI::start() {
     SetAndGetValues();
+    checkLevelPlacement();
     if (GameObject* gun = m_Data.Gun.get()) {
         tempgunposition = gun->transform().localPosition();
         tempgunRotation = gun->transform().localRotation();

@@ -186,7 +186,26 @@ private:
     glm::vec3 ownPosition() const;
     void setAgentStopped(bool stopped);
 
+    // Level content checks at scene start: the agent on the navigation mesh (a soldier a little above it is
+    // put down onto it), each fault logged once as a warning naming the soldier.
+    void checkLevelPlacement();
+    // The soldier for a log line: its object's path in the scene and its position.
+    std::string describePlace() const;
+    // "(x, y, z)" to a tenth of a metre.
+    static std::string formatPoint(const glm::vec3& point);
+
+    // A walk of the attack routine to or from the shooting spot: since when (game time) it has not come
+    // nearer than `nearest` metres to its destination.
+    struct WalkWatch {
+        double since = 0.0;
+        float nearest = 0.0f;
+    };
+    WalkWatch watchWalk() const;
+    // True, with the spot counted as reached, once the walk has made no progress for a few seconds.
+    bool walkEndedShort(WalkWatch& watch);
+
     bool m_dead = false;
+    bool m_warnedShortWalk = false; // the first walk that ended short warns, later ones only inform
     // What SetAnimatorState applied last (indexes into kStateFlags and its selectors; -1 for none): a guard
     // asks for its walk on every tick, and while nothing has turned the flag off the request costs one look-up.
     int m_appliedState = -1;

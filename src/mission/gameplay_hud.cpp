@@ -1,4 +1,5 @@
-// GameplayHud: the health bar, the ammunition counter and the mini-map, refreshed after every frame.
+// GameplayHud: the health bar, the ammunition and grenade counters and the mini-map, refreshed after every
+// frame, and the on-screen controls switched off under the mission's dialogs.
 #include "mission/gameplay_hud.h"
 
 #include "mission/gameplay_script_handler.h"
@@ -11,6 +12,7 @@
 #include "platform/kit/weapon_inventory.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
 #include <algorithm>
@@ -24,7 +26,9 @@ void GameplayHud::describe(TypeBuilder<GameplayHud>& type) {
         .field("ammoText", &GameplayHud::ammoText)
         .field("miniMap", &GameplayHud::miniMap)
         .field("enemyDot", &GameplayHud::enemyDot)
-        .field("miniMapRange", &GameplayHud::miniMapRange);
+        .field("miniMapRange", &GameplayHud::miniMapRange)
+        .field("grenadeCounter", &GameplayHud::grenadeCounter)
+        .field("grenadeText", &GameplayHud::grenadeText);
 }
 
 std::string GameplayHud::ammoLabel(const Weapon* weapon) {
@@ -43,6 +47,15 @@ glm::vec2 GameplayHud::miniMapPoint(glm::vec3 offset, float yawDegrees, float un
     return glm::vec2(glm::dot(ground, right), glm::dot(ground, forward)) * unitsPerMetre;
 }
 
+glm::vec2 GameplayHud::keepOnMap(glm::vec2 at, glm::vec2 room) {
+    room = glm::max(room, glm::vec2(0.0f));
+    const glm::vec2 size = glm::abs(at);
+    if (size.x <= room.x && size.y <= room.y) return at;
+    const float x = size.x > room.x ? room.x / size.x : 1.0f;
+    const float y = size.y > room.y ? room.y / size.y : 1.0f;
+    return at * std::min(x, y);
+}
+
 std::vector<GameObject*> GameplayHud::shownEnemyDots() const {
     std::vector<GameObject*> out;
     for (std::size_t i = 0; i < m_shown && i < m_dots.size(); ++i) {
@@ -56,7 +69,66 @@ void GameplayHud::lateUpdate() {
     if (!p) return;
     showHealth(*p);
     showAmmo(*p);
+    showGrenades(*p);
     showMiniMap(*p);
+    const bool off = controlsCovered(*p);
+    if (off != m_controlsOff) switchControls(off);
+}
+
+bool GameplayHud::controlsCovered(const FpsPlayer& p) const {
+    const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
+    if (!mission) return false;
+    if (mission->level_complete_or_fail_event || p.dead()) return true;
+    if (const LevelModel* level = mission->currentLevel();
+        level && level->TotalNoEnemies > 0 && level->RemainingNoEnemies <= 0)
+        return true;
+    for (const Handle<GameObject>* cover :
+         {&mission->loadingScreenObject, &mission->objective_dailoug, &mission->pause_dailoug, &mission->level_fail,
+          &mission->level_complete, &mission->rate_us_dialoug, &mission->ChestBox}) {
+        if (const GameObject* o = cover->get(); o && o->activeInHierarchy()) return true;
+    }
+    return false;
+}
+
+void GameplayHud::switchControls(bool off) {
+    m_controlsOff = off;
+    if (!off) {
+        for (const Handle<Behaviour>& h : m_switchedOff) {
+            if (Behaviour* b = h.get()) b->setEnabled(true);
+        }
+        m_switchedOff.clear();
+        return;
+    }
+    const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
+    if (!mission) return;
+    const auto switchOff = [this](Behaviour* b) {
+        if (!b->enabled()) return;
+        b->setEnabled(false);
+        m_switchedOff.emplace_back(*b);
+    };
+    for (const Handle<GameObject>* group : {&mission->gp_1, &mission->gp_2, &mission->gp_3, &mission->gp_4}) {
+        const GameObject* g = group->get();
+        if (!g) continue;
+        for (Selectable* c : g->getComponentsInChildren<Selectable>(true)) switchOff(c);
+        for (Image* i : g->getComponentsInChildren<Image>(true)) switchOff(i);
+        for (Text* t : g->getComponentsInChildren<Text>(true)) switchOff(t);
+    }
+}
+
+void GameplayHud::showGrenades(const FpsPlayer& p) {
+    GameObject* counter = grenadeCounter.get();
+    const GameObject* holder = p.weaponObject.get();
+    const WeaponInventory* inventory = holder ? holder->getComponent<WeaponInventory>() : nullptr;
+    const Weapon* grenades = inventory ? inventory->grenadeWeapon() : nullptr;
+    // It sits beside the ammunition counter and goes with it (the reward chest puts that away).
+    const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
+    const GameObject* ammo = mission ? mission->AmmoCounter.get() : nullptr;
+    const bool show = grenades && (!ammo || ammo->activeInHierarchy());
+    if (counter && counter->activeSelf() != show) counter->setActive(show);
+    Text* label = grenadeText.get();
+    if (!label || !grenades) return;
+    const std::string text = std::to_string(grenades->ammo);
+    if (label->text != text) label->setText(text);
 }
 
 void GameplayHud::showHealth(const FpsPlayer& p) {
@@ -95,6 +167,10 @@ void GameplayHud::showMiniMap(const FpsPlayer& p) {
     if (map && enemies && map->gameObject().activeInHierarchy() && enemies->activeInHierarchy()) {
         const glm::vec2 half = map->canvasRect().size() * 0.5f;
         const float unitsPerMetre = miniMapRange > 0.0f ? std::min(half.x, half.y) / miniMapRange : 0.0f;
+        // A dot's centre keeps half the dot inside the panel's edges, so no dot spills over them.
+        const GameObject* original = enemyDot.get();
+        const RectTransform* dotRect = original ? original->getComponent<RectTransform>() : nullptr;
+        const glm::vec2 room = half - (dotRect ? dotRect->sizeDelta * 0.5f : glm::vec2(0.0f));
         const glm::vec3 centre = p.transform().position();
         const float yaw = p.transform().eulerAngles().y;
         // Every kind of enemy soldier under the level is a target the kit's scripted player can hunt.
@@ -103,7 +179,7 @@ void GameplayHud::showMiniMap(const FpsPlayer& p) {
             GameObject* d = dot(shown);
             if (!d) break;
             const glm::vec3 offset = enemy->botTargetRoot().transform().position() - centre;
-            const glm::vec2 at = glm::clamp(miniMapPoint(offset, yaw, unitsPerMetre), -half, half);
+            const glm::vec2 at = keepOnMap(miniMapPoint(offset, yaw, unitsPerMetre), room);
             if (auto* rect = d->getComponent<RectTransform>()) rect->anchoredPosition = at;
             d->setActive(true);
             ++shown;

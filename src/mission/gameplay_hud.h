@@ -1,6 +1,6 @@
 // GameplayHud: the heads-up display readings of a mission that the mission controller does not write: the
-// player's health bar, the rounds of the weapon drawn, and the mini-map with the player and the living
-// enemies of the level being played.
+// player's health bar, the rounds of the weapon drawn, the grenades held, and the mini-map with the player
+// and the living enemies of the level being played; and the on-screen controls kept off under dialogs.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -13,6 +13,7 @@
 
 namespace df {
 
+class Behaviour;
 class FpsPlayer;
 class Image;
 class RectTransform;
@@ -35,12 +36,26 @@ public:
     // An inactive dot under the mini-map, anchored at its centre, cloned once for every living enemy shown.
     Handle<GameObject> enemyDot;
     float miniMapRange = 40.0f; // metres from the player to the panel's nearer edges; farther enemies sit on the rim
+    // The grenade count: the panel (with its icon), shown while the player owns grenades and the mission's
+    // ammunition counter shows, and its label.
+    Handle<GameObject> grenadeCounter;
+    Handle<Text> grenadeText;
 
     // The ammunition text for a weapon ("" for none).
     static std::string ammoLabel(const Weapon* weapon);
     // Where something `offset` metres from the player (world axes) sits on the mini-map, in map units from
     // its centre, for a player whose view has `yawDegrees`: forward is +y, the player's right +x.
     static glm::vec2 miniMapPoint(glm::vec3 offset, float yawDegrees, float unitsPerMetre);
+    // `at` moved towards the centre along its own direction until it lies within ±room: a point beyond the
+    // map's range sits on its rim, in the direction it lies.
+    static glm::vec2 keepOnMap(glm::vec2 at, glm::vec2 room);
+
+    // Whether the mission's on-screen controls are switched off now: while the loading overlay or a dialog
+    // of the mission controller shows, and for good once the mission is over (the player dead, the last
+    // enemy down, or an end dialog called). Switched off, their pictures, labels and controls are disabled:
+    // nothing of them is drawn or touched and they let go of what they held. Their groups keep the active
+    // flags the mission controller gives them, and what was switched off comes back with the dialogs gone.
+    bool controlsSwitchedOff() const { return m_controlsOff; }
 
     // The enemy dots showing now, in the order of the enemies under the level's Enemies object.
     std::vector<GameObject*> shownEnemyDots() const;
@@ -50,11 +65,16 @@ public:
 private:
     void showHealth(const FpsPlayer& p);
     void showAmmo(const FpsPlayer& p);
+    void showGrenades(const FpsPlayer& p);
     void showMiniMap(const FpsPlayer& p);
     GameObject* dot(std::size_t index);
+    bool controlsCovered(const FpsPlayer& p) const;
+    void switchControls(bool off);
 
     std::vector<Handle<GameObject>> m_dots; // clones of enemyDot, reused from frame to frame
     std::size_t m_shown = 0;                // how many of m_dots show this frame
+    bool m_controlsOff = false;
+    std::vector<Handle<Behaviour>> m_switchedOff; // what switchControls(true) disabled, to enable again
 };
 
 } // namespace df

@@ -327,20 +327,20 @@ void Gameplay_Script_Handler::UpdateTotalKills(int32_t total, int32_t remaining)
 
 void Gameplay_Script_Handler::AllEnemiesKilled() { startRoutine(LevelOver(true)); }
 
-void Gameplay_Script_Handler::PlayerDied() { startRoutine(LevelOver(false)); }
+void Gameplay_Script_Handler::PlayerDied() { startRoutine(LevelOver(false, killedReason)); }
 
 void Gameplay_Script_Handler::CompanionDied() {
     startRoutine(LevelOver(false));
     setActive(LevelFailReason, true);
 }
 
-Routine Gameplay_Script_Handler::LevelOver(bool isComplete) {
+Routine Gameplay_Script_Handler::LevelOver(bool isComplete, std::string failReason) {
     hide_all_game_play_buttons();
     co_await waitSeconds(kLevelOverSeconds);
     if (isComplete) {
         level_complete_dailoug();
     } else {
-        level_fail_dailoug();
+        openFailDialog(failReason.empty() ? nullptr : &failReason);
     }
 }
 
@@ -367,7 +367,8 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
         if (Text* label = holder->getComponentInChildren<Text>(true); label && reward)
             label->setText(std::to_string(*reward));
     }
-    if (reward) MyGameConstants::SetCash(MyGameConstants::getCash() + *reward);
+    // The ledger's own addition: a sum past the 32-bit limit wraps round as AddCash's does.
+    if (reward) MyGameConstants::AddCash(*reward);
 
     setActive(level_complete, true);
     setSoundListener(false);
@@ -375,9 +376,19 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
     startRoutine(delayedTimeScaler_CompleteFail());
 }
 
-void Gameplay_Script_Handler::level_fail_dailoug() {
+void Gameplay_Script_Handler::level_fail_dailoug() { openFailDialog(nullptr); }
+
+void Gameplay_Script_Handler::failMission(const std::string& reason) { openFailDialog(&reason); }
+
+void Gameplay_Script_Handler::openFailDialog(const std::string* reason) {
     if (level_complete_or_fail_event) return;
     level_complete_or_fail_event = true;
+
+    if (GameObject* display = reason ? LevelFailReason.get() : nullptr) {
+        // Hidden until now, as the dialog is: its label is found among inactive objects too.
+        if (Text* label = display->getComponentInChildren<Text>(true)) label->setText(*reason);
+        display->setActive(true);
+    }
 
     if (SoundManager_Script* sound = soundManager()) {
         sound->gp_Sound_Stop();

@@ -77,6 +77,10 @@ public:
     Handle<Image> SimpleImage;
     // The game's page in the app store, opened by the rate-us control; the scene may give another.
     std::string rateUsAddress = "https://dropfront.example/rate";
+    // Why the fail dialog opened, shown on LevelFailReason's first text label: the player's death and the
+    // mission clock. A lost companion shows the label's own text; a fail volume gives its own reason.
+    std::string killedReason = "You were killed.";
+    std::string timeUpReason = "Time ran out.";
 
     // The LevelModel of the level being played, or null.
     LevelModel* currentLevel() const;
@@ -110,7 +114,8 @@ public:
     // Level end and rewards.
     // The kill counter label: "killed / total".
     void UpdateTotalKills(int32_t TotalNoEnemies, int32_t RemainingNoEnemies);
-    // Each opens its dialog two seconds later; CompanionDied also shows why the mission failed.
+    // Each opens its dialog two seconds later. A death shows killedReason; CompanionDied shows the reason
+    // display at once, with the scene's own text.
     void AllEnemiesKilled();
     void PlayerDied();
     void CompanionDied();
@@ -118,6 +123,9 @@ public:
     // level when the highest unlocked one was played, and pays the level's reward.
     void level_complete_dailoug();
     void level_fail_dailoug();
+    // The fail dialog at once, showing `reason` (for fail volumes and the mission clock); like
+    // level_fail_dailoug, it does nothing once a mission end has taken effect.
+    void failMission(const std::string& reason);
     // The complete dialog's next control: the reward chest after levels 2 and 3, else the menus.
     void NextButtonNewForChest();
     // Back to the menus' level selection, with the character hint stored.
@@ -129,7 +137,9 @@ public:
     Routine loadScreenDisplay();
     Routine disable_game_play_buttons_on_start(float seconds); // scaled seconds the controls hide
     Routine AllowMouseInputAfter(float seconds);               // real seconds until look input returns
-    Routine LevelOver(bool isComplete);
+    // Two seconds on, the complete dialog, or the fail dialog showing `failReason` (none: the reason display
+    // is left as it is).
+    Routine LevelOver(bool isComplete, std::string failReason = {});
     Routine delayedTimeScaler_CompleteFail();
     Routine ChestBoxDelayed();
     // The big banner and the mission-end interstitial.
@@ -145,6 +155,8 @@ private:
     Routine delayedPause();
     // The item the chest of the level being played shows, or null.
     GameObject* chestItem() const;
+    // The fail dialog; a non-null `reason` is written into the reason display, which is shown.
+    void openFailDialog(const std::string* reason);
 
     // Bumped by every pause and resume: a delayed step acts only while the pause or resume that started
     // it is the latest.

@@ -114,12 +114,13 @@ void LevelModel::awake() {
     GunSelection();
     setActive(MainFPS, true);
 
+    // The player rig is shared with the sandbox, whose guards need the marker on: here every other level
+    // switches it off, so that only these levels' kit NPCs can find the player.
     const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
     if (mission && fps) {
-        for (int32_t level : kTargetMarkerLevels) {
-            if (mission->selectedLevel_Prefs != level) continue;
-            if (auto* marker = fps->gameObject().getComponentInChildren<TargetMarker>(true)) marker->setEnabled(true);
-        }
+        bool marked = false;
+        for (int32_t level : kTargetMarkerLevels) marked = marked || mission->selectedLevel_Prefs == level;
+        if (auto* marker = fps->gameObject().getComponentInChildren<TargetMarker>(true)) marker->setEnabled(marked);
     }
 }
 

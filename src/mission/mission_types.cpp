@@ -71,6 +71,8 @@ void Gameplay_Script_Handler::describe(TypeBuilder<Gameplay_Script_Handler>& typ
         .field("BoostImage", &G::BoostImage)
         .field("SimpleImage", &G::SimpleImage)
         .field("rateUsAddress", &G::rateUsAddress)
+        .field("killedReason", &G::killedReason)
+        .field("timeUpReason", &G::timeUpReason)
         // Controls and scene events.
         .op("pause_game_play", &G::pause_game_play)
         .op("resume_game_play", &G::resume_game_play)
@@ -95,6 +97,7 @@ void Gameplay_Script_Handler::describe(TypeBuilder<Gameplay_Script_Handler>& typ
         .op("CompanionDied", &G::CompanionDied)
         .op("level_complete_dailoug", &G::level_complete_dailoug)
         .op("level_fail_dailoug", &G::level_fail_dailoug)
+        .op("failMission", &G::failMission)
         .op("chestBoxHandler", &G::chestBoxHandler);
 }
 

@@ -117,7 +117,8 @@ Routine TimeScript::delayedLevelFail() {
         co_await waitSeconds(kFailCheckSeconds);
         // Exactly zero: a count that started with a fraction passes zero and never fails the mission.
         if (TimerVal == 0.0f) {
-            if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh) mission->level_fail_dailoug();
+            if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh)
+                mission->failMission(mission->timeUpReason);
         }
     }
 }

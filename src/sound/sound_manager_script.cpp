@@ -2,11 +2,15 @@
 // operations the game and the settings sliders call.
 #include "sound/sound_manager_script.h"
 
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/prefs_store.h"
+#include "platform/graphics/camera.h"
 #include "platform/ui/slider.h"
 #include "progress/my_game_constants.h"
+
+#include <algorithm>
 
 namespace df {
 
@@ -42,8 +46,12 @@ void SoundManager_Script::awake() {
     _instance = this;
     gameObject().setSurvivesLoads(true);
 
+    m_listener = gameObject().getComponent<AudioListener>();
+
+    // Without its slider, a stored volume is held to the range a slider would give it.
     PrefsStore& prefs = world().prefs();
-    const float volume = prefs.getFloat(MyGameConstants::fxVolume, kDefaultVolume);
+    const float stored = prefs.getFloat(MyGameConstants::fxVolume, kDefaultVolume);
+    const float volume = volumeSilder ? stored : std::clamp(stored, 0.0f, 1.0f);
     if (Slider* slider = volumeSilder.get()) {
         slider->setValue(volume);
         setVolume(kClick, slider->value());
@@ -54,9 +62,24 @@ void SoundManager_Script::awake() {
     }
     setVolume(kEffects, volume);
 
-    const float music = prefs.getFloat(MyGameConstants::musicVolume, kDefaultMusicVolume);
+    const float storedMusic = prefs.getFloat(MyGameConstants::musicVolume, kDefaultMusicVolume);
+    const float music = musicSilder ? storedMusic : std::clamp(storedMusic, 0.0f, 1.0f);
     setVolume(kMusic, music);
     if (Slider* slider = musicSilder.get()) slider->setValue(music);
+}
+
+void SoundManager_Script::lateUpdate() {
+    const AudioListener* listener = m_listener.get();
+    if (!listener || !listener->isActiveAndEnabled()) return;
+    Camera* camera = m_camera.get();
+    if (!camera || !camera->isActiveAndEnabled()) {
+        // Looked up again only when the scene's camera changed (a load, the player switched on).
+        camera = Camera::main(world());
+        m_camera = camera;
+        if (!camera) return;
+    }
+    const Transform& eyes = camera->transform();
+    transform().setPositionAndRotation(eyes.position(), eyes.rotation());
 }
 
 void SoundManager_Script::onDestroy() {

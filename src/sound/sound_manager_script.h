@@ -12,14 +12,21 @@
 
 namespace df {
 
+class AudioListener;
 class AudioSource;
+class Camera;
 class Slider;
 
 // The object's children carry the sources: child 0 the music, child 2 the click, child 3 the jingles and
 // child 4 the effects (child 1 is not used). Each source plays one clip at a time, so a new clip on a
 // source cuts off the one before. The newest sound manager wins: one created while another lives
 // destroys the other's whole object. Volumes come from the store only when a manager is created; while
-// it lives, only the sliders change them.
+// it lives, only the sliders change them. A manager without sliders plays at the stored volumes, held to
+// 0 to 1 as a slider would hold them.
+//
+// The object's own listener (switched on by the gameplay scene for a mission) is older than any scene's
+// camera listener, so while it is on it is the one that hears: the manager then keeps its object on the
+// main camera, so that positioned sounds are heard from where the player stands.
 class SoundManager_Script : public Behaviour {
     DF_TYPE(SoundManager_Script)
 
@@ -61,6 +68,7 @@ public:
     AudioSource* source(std::size_t index) const;
 
     void awake() override;
+    void lateUpdate() override;
     void onDestroy() override;
 
 private:
@@ -72,6 +80,9 @@ private:
     std::shared_ptr<const AudioClip> clipNamed(const std::string& name) const;
     void playOn(std::size_t index, const std::string& clip);
     void setVolume(std::size_t index, float volume);
+
+    Handle<AudioListener> m_listener; // on this object, if the scene gave it one
+    Handle<Camera> m_camera;          // the main camera the listener rides with
 };
 
 } // namespace df

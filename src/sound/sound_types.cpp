@@ -5,6 +5,7 @@
 #include "platform/engine/schema.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_types.h"
+#include "sound/click_sound.h"
 #include "sound/sound_manager_script.h"
 
 namespace df {
@@ -30,10 +31,13 @@ void SoundManager_Script::describe(TypeBuilder<SoundManager_Script>& type) {
         .op("changeMusic_Vol", &SoundManager_Script::changeMusic_Vol);
 }
 
+void ClickSound::describe(TypeBuilder<ClickSound>& type) { type.op("buttonClickSound", &ClickSound::buttonClickSound); }
+
 void registerSoundTypes(TypeRegistry& registry) {
     registerAudioTypes(registry);
     registerUiTypes(registry);
     registry.component<SoundManager_Script>("SoundManager_Script");
+    registry.component<ClickSound>("ClickSound");
 }
 
 } // namespace df

@@ -5,8 +5,8 @@ namespace df {
 
 class TypeRegistry;
 
-// Registers "SoundManager_Script" with its fields and operations (and, first, the audio and interface
-// types its fields name).
+// Registers "SoundManager_Script" with its fields and operations and "ClickSound" (and, first, the audio
+// and interface types their fields name).
 void registerSoundTypes(TypeRegistry& registry);
 
 } // namespace df

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(AppTest, HeadlessRunPlaysTheGivenSceneAndSavesToTheGivenFile) {
     const fs::path prefs = dir / "nested" / "progress.db";
-    const GameRun run = runGame("--headless --scene Demo --frames 90 --step 0.02 --prefs " + prefs.string());
+    const GameRun run = runGame("--headless --verbose --scene Demo --frames 90 --step 0.02 --prefs " + prefs.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("dropfront: running scene \"Demo\""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("dropfront: ran 90 frames, 1.800000 s of game time"), std::string::npos) << run.output;
@@ -61,7 +61,7 @@ TEST_F(AppTest, MistakesAreNamedWithTheirExitCodes) {
 
 TEST_F(AppTest, LevelOptionStoresTheSelectionAndPlaysTheGameplayScene) {
     const fs::path prefs = dir / "progress.db";
-    const GameRun run = runGame("--headless --level 1 --frames 30 --prefs " + prefs.string());
+    const GameRun run = runGame("--headless --verbose --level 1 --frames 30 --prefs " + prefs.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("dropfront: running scene \"GamePlay\""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Equiped weapon"), std::string::npos) << "the level was set up: " << run.output;

@@ -27,6 +27,17 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(r.options.screenshot);
     EXPECT_FALSE(r.options.level);
     EXPECT_EQ(parseCommandLine({"--level", "3"}).options.level, 3);
+    EXPECT_FALSE(r.options.verbose);
+    EXPECT_TRUE(parseCommandLine({"--verbose", "--headless"}).options.verbose);
+}
+
+TEST(CommandLine, AdvertsShowNothingUnlessPlaceholdersAreAskedFor) {
+    EXPECT_EQ(parseCommandLine({}).options.ads, AdFill::None);
+    EXPECT_EQ(parseCommandLine({"--ads", "none"}).options.ads, AdFill::None);
+    const auto r = parseCommandLine({"--ads", "placeholders", "--level", "1"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.ads, AdFill::Placeholders);
+    EXPECT_NE(std::string(usage()).find("  --ads KIND "), std::string::npos) << "the help text offers it";
 }
 
 TEST(CommandLine, ReadsTheWindowOptions) {
@@ -70,6 +81,9 @@ TEST(CommandLine, NamesEachMistake) {
         {{"--screenshot"}, "--screenshot needs a file path"},
         {{"--headless", "--screenshot", "f.png"}, "--screenshot needs the window and cannot be given with --headless"},
         {{"--level", "0"}, "--level: expected a level number, 1 or more, found \"0\""},
+        {{"--ads"}, "--ads needs none or placeholders"},
+        {{"--ads", "real"}, "--ads: expected none or placeholders, found \"real\""},
+        {{"--ads", "Placeholders"}, "--ads: expected none or placeholders, found \"Placeholders\""},
         {{"--level", "2", "--scene", "Demo"},
          "--level and --scene cannot be given together: a level is played in the gameplay scene"},
     };

@@ -1,6 +1,7 @@
 // The shipped gameplay scene played headless as the app builds it, through the interface as a person
 // plays it: the loading overlay and the objectives, level 1 cleared by the scripted player with its reward
-// and unlock, the timed level failing when the clock runs out, pause and resume, and level 2's chest.
+// and unlock, the timed level failing when the clock runs out, the fail dialog's reasons, pause and resume
+// in the middle of a fight, and level 2's weapons and chest.
 #include "app/bot_driver.h"
 #include "enemy/enemy_behaviour_ai.h"
 #include "mission/gameplay_hud.h"
@@ -15,6 +16,7 @@
 #include "platform/kit/fps_player.h"
 #include "platform/kit/kit_npc.h"
 #include "platform/kit/npc_ai.h"
+#include "platform/kit/target_marker.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/ui/image.h"
@@ -94,6 +96,14 @@ protected:
     std::vector<KitNpc*> enemiesOf(std::string_view level) {
         return object(std::string(level) + "/Enemies").getComponentsInChildren<KitNpc>(true);
     }
+    std::vector<EnemyBehaviourAI*> soldiersOf(std::string_view level) {
+        return object(std::string(level) + "/Enemies").getComponentsInChildren<EnemyBehaviourAI>(true);
+    }
+    TargetMarker& marker() { return component<TargetMarker>("Player"); }
+    bool failsWith(const std::string& reason) {
+        return shown("Dialogs/Level Fail Dialog/Panel/Fail Reason") &&
+               textOf("Dialogs/Level Fail Dialog/Panel/Fail Reason") == reason;
+    }
 
     // Past the loading overlay, the objectives confirmed through their OK button.
     void confirmObjectives() {
@@ -145,20 +155,22 @@ TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesR
     EXPECT_TRUE(shown(std::string(kLevel1) + "/Enemies"));
     EXPECT_TRUE(shown("Interface/Mini Map"));
 
-    // The guards walk their rounds on the level's navigation mesh, or have spotted the player and fight;
-    // the display follows the player.
+    // Level 1 does not mark the player for the kit's NPCs, so it holds none: the game's soldiers find the
+    // player on their own. The guards walk their rounds on the level's navigation mesh, or have spotted the
+    // player and hunt it; the display follows the player.
+    EXPECT_FALSE(marker().enabled());
+    EXPECT_TRUE(enemiesOf(kLevel1).empty());
     std::vector<glm::vec3> from;
-    for (KitNpc* npc : enemiesOf(kLevel1)) from.push_back(npc->transform().position());
-    ASSERT_EQ(from.size(), 3u);
+    const std::vector<EnemyBehaviourAI*> soldiers = soldiersOf(kLevel1);
+    for (EnemyBehaviourAI* soldier : soldiers) from.push_back(soldier->transform().position());
+    ASSERT_EQ(from.size(), 5u);
     runFor(5.0);
-    const std::vector<KitNpc*> guards = enemiesOf(kLevel1);
-    for (std::size_t i = 0; i < guards.size(); ++i) {
-        const NpcAi& ai = *guards[i]->gameObject().getComponent<NpcAi>();
-        const bool walked = glm::distance(guards[i]->transform().position(), from[i]) > 1.0f;
-        EXPECT_TRUE((ai.state() == NpcState::Patrol && walked) ||
-                    (ai.state() == NpcState::Attack && ai.shotsFired() > 0))
-            << guards[i]->gameObject().name() << " " << npcStateName(ai.state());
-        EXPECT_NEAR(guards[i]->transform().position().y, 0.0f, 0.2f) << "on the ground";
+    for (std::size_t i = 0; i < soldiers.size(); ++i) {
+        const std::string name = soldiers[i]->gameObject().name();
+        if (!name.starts_with("Guard")) continue;
+        const bool walked = glm::distance(soldiers[i]->transform().position(), from[i]) > 1.0f;
+        EXPECT_TRUE(walked || soldiers[i]->m_Data.m_Booleans.startChase) << name;
+        EXPECT_NEAR(soldiers[i]->transform().position().y, 0.0f, 0.2f) << name << " on the ground";
     }
     EXPECT_TRUE(shown("Interface/Combat Controls"));
     EXPECT_EQ(component<GameplayHud>("Interface").shownEnemyDots().size(), 5u);
@@ -243,6 +255,7 @@ TEST_F(GameplaySceneTest, TheTimedLevelFailsWhenTheClockRunsOutAndStoresNothing)
     ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Fail Dialog"); }, startValue))
         << "the clock reads " << timer.TimerVal;
     EXPECT_EQ(timer.TimerVal, 0.0f);
+    EXPECT_TRUE(failsWith("Time ran out."));
     EXPECT_FALSE(shown("Dialogs/Level Complete Dialog"));
     EXPECT_FALSE(shown("Interface/Combat Controls"));
     EXPECT_FALSE(object(kLevel3).activeSelf());
@@ -273,7 +286,7 @@ TEST_F(GameplaySceneTest, ThePlayersDeathFailsTheMissionAndHomeLeavesForTheMenu)
     runFor(1.9);
     EXPECT_FALSE(shown("Dialogs/Level Fail Dialog")) << "two seconds after the death";
     ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Fail Dialog"); }, 0.2));
-    EXPECT_FALSE(shown("Dialogs/Level Fail Dialog/Panel/Fail Reason")) << "only a lost companion gives a reason";
+    EXPECT_TRUE(failsWith("You were killed."));
     EXPECT_EQ(MyGameConstants::getCash(), cash);
     EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref, 1), 1);
 
@@ -281,12 +294,16 @@ TEST_F(GameplaySceneTest, ThePlayersDeathFailsTheMissionAndHomeLeavesForTheMenu)
     EXPECT_EQ(world().activeSceneName(), "MainMenu");
 }
 
-TEST_F(GameplaySceneTest, TheBackKeyPausesTheDialogResumesAndHomeLeavesForTheMenu) {
-    load();
+TEST_F(GameplaySceneTest, TheBackKeyPausesMidFightTheDialogResumesItAndHomeLeavesForTheMenu) {
+    play(3, 3); // a level that marks the player for the kit's guards
     confirmObjectives();
-    runFor(1.0);
-    const std::vector<KitNpc*> guards = enemiesOf(kLevel1);
+    EXPECT_TRUE(marker().enabled());
+    const std::vector<KitNpc*> guards = enemiesOf(kLevel3);
     ASSERT_EQ(guards.size(), 3u);
+    // A shot the guards hear: they come for the player.
+    NpcAi::hearShot(world(), object("Player").transform().position(), 200.0f);
+    runFor(1.0);
+    for (KitNpc* npc : guards) ASSERT_EQ(npc->gameObject().getComponent<NpcAi>()->target(), &marker());
 
     script().tapKey(frame() + 1, "escape");
     runFrames(2);
@@ -307,8 +324,17 @@ TEST_F(GameplaySceneTest, TheBackKeyPausesTheDialogResumesAndHomeLeavesForTheMen
     EXPECT_TRUE(shown("Interface/Move Controls"));
     EXPECT_FALSE(player().paused);
     EXPECT_TRUE(player().enabled());
-    for (KitNpc* npc : guards) EXPECT_TRUE(npc->gameObject().getComponent<NpcAi>()->enabled());
+    for (KitNpc* npc : guards) {
+        const NpcAi& ai = *npc->gameObject().getComponent<NpcAi>();
+        EXPECT_TRUE(ai.enabled());
+        EXPECT_EQ(ai.target(), &marker()) << npc->gameObject().name() << " forgot the player";
+    }
     runFor(1.0);
+    for (KitNpc* npc : guards) {
+        const NpcAi& ai = *npc->gameObject().getComponent<NpcAi>();
+        EXPECT_TRUE(ai.state() == NpcState::Chase || ai.state() == NpcState::Attack)
+            << npc->gameObject().name() << " " << npcStateName(ai.state());
+    }
     EXPECT_FALSE(shown("Dialogs/Pause Dialog"));
     EXPECT_EQ(timeScale(), 1.0f) << "the pause's delayed step did not come back";
 
@@ -319,13 +345,22 @@ TEST_F(GameplaySceneTest, TheBackKeyPausesTheDialogResumesAndHomeLeavesForTheMen
     EXPECT_EQ(prefs().getString("Coming_From_GP"), "") << "home opens the menu on its main panel";
 }
 
-TEST_F(GameplaySceneTest, LevelTwoIssuesGrenadesAndItsNextOpensTheWeaponChest) {
+TEST_F(GameplaySceneTest, LevelTwoIssuesGrenadesAndTheMachineGunAndItsNextOpensTheWeaponChest) {
     play(2, 2);
     confirmObjectives();
     const Weapon& grenades = component<Weapon>("Player/Main Camera/Weapons/Grenades");
     EXPECT_TRUE(grenades.owned);
     EXPECT_EQ(grenades.ammo, object(kLevel2).getComponent<LevelModel>()->GernadesValue);
     EXPECT_GT(grenades.ammo, 0);
+    // The briefing's machine gun: in the kit beside the pistol that is drawn first, one NEXT away.
+    EXPECT_NE(textOf("Dialogs/Objectives Dialog/Panel/Objective Text").find("machine gun"), std::string::npos);
+    EXPECT_TRUE(component<Weapon>("Player/Main Camera/Weapons/MachineGun").owned);
+    ASSERT_NE(weapons().currentWeapon(), nullptr);
+    EXPECT_EQ(weapons().currentWeapon()->gameObject().name(), "M1911");
+    script().tapKey(frame() + 1, "]");
+    runFor(1.0);
+    ASSERT_NE(weapons().currentWeapon(), nullptr);
+    EXPECT_EQ(weapons().currentWeapon()->gameObject().name(), "MachineGun");
 
     const int cash = MyGameConstants::getCash();
     for (EnemyBehaviourAI* soldier :

@@ -290,9 +290,91 @@ TEST_F(EnemyAttackTest, ThrowRunsOnTheAnimationEventsAndLaunchesOnTheTickAfterTh
     steps(1);
     EXPECT_LT(glm::distance(s.gun->transform().localPosition(), kSoldierGunLocal), 1e-4f);
 
-    // The next pass throws again: the chance of 10 passes without any pass count.
+    // The next pass throws again: the chance of 10 passes without any pass count. The throw plays from its
+    // start once more, with both events, and a second grenade flies.
     ASSERT_GT(runUntil([] { return log::count("g2") == 2; }, 1.0), 0.0);
     EXPECT_TRUE(s.inHandGrenade->activeSelf());
+    EXPECT_TRUE(s.ai->isGernadeStart);
+    ASSERT_GT(runUntil([] { return log::count("love1") == 2; }, 2.0), 0.0);
+    steps(1);
+    EXPECT_FALSE(s.inHandGrenade->activeSelf());
+    ASSERT_GT(runUntil([] { return log::count("love") == 2; }, 2.0), 0.0);
+    EXPECT_FALSE(s.ai->isGernadeStart);
+    // And the fight goes on: a third throw, without the routine waiting on the last one's end.
+    ASSERT_GT(runUntil([] { return log::count("g2") == 3; }, 3.0), 0.0);
+    EXPECT_LE(log::count("gernade"), 2);
+}
+
+TEST_F(EnemyAttackTest, AThrowCutShortByAHitIsGivenUpAndTheFightGoesOn) {
+    writeGrenade();
+    player({0, 0, 15});
+    SoldierRig s = soldier({0, 0, 0});
+    s.flags().isUseGernede = true;
+    s.values().GernadeThrowChance = 10;
+    s.data().Gernade = TemplateRef{kGrenadeTemplateName};
+
+    ASSERT_GT(runUntil([] { return log::contains("g2"); }, 1.0), 0.0);
+    run(0.2); // into the throw, before its release
+    s.ai->HittedAction();
+    steps(5);
+    EXPECT_EQ(s.animator->currentStateName(), "Hit");
+
+    // The throw's events never come; the soldier stops waiting for them and drops the unthrown grenade.
+    const double heldFor = runUntil([&] { return !s.ai->isGernadeStart; }, 8.0);
+    ASSERT_GT(heldFor, 0.0);
+    EXPECT_LT(heldFor, 6.0);
+    EXPECT_FALSE(log::contains("love1"));
+    EXPECT_FALSE(s.inHandGrenade->activeSelf());
+    EXPECT_EQ(world->find(kGrenadeTemplateName), nullptr);
+    EXPECT_TRUE(log::contains("enemy soldier \"Soldier\" at (0.0, 0.1, 0.0): the throw never ended; going on"));
+
+    // The next throw plays whole from the hit reaction.
+    ASSERT_GT(runUntil([] { return log::count("g2") == 2; }, 2.0), 0.0);
+    ASSERT_GT(runUntil([] { return log::contains("love"); }, 2.0), 0.0);
+    EXPECT_EQ(log::count("love1"), 1);
+}
+
+TEST_F(EnemyAttackTest, AHidingSoldierThatCannotReachItsShootingSpotFightsFromWhereItStopped) {
+    // No cover search computed a shooting spot, so it is the zero vector: inside this block, off the mesh.
+    box("Block", {0.0f, 1.5f, 0.0f}, {6.0f, 3.0f, 6.0f});
+    rebakeNav();
+    player({10, 0, 0});
+    SoldierRig s = soldier({10, 0, -10});
+    s.flags().isHideable = true;
+    s.values().HideLayer = static_cast<std::int32_t>(layerBit(kCoverLayer)); // nothing on it
+
+    ASSERT_GT(runUntil([&] { return s.flags().isStartShooting; }, 0.5), 0.0);
+    // 2 s in cover, then a walk that ends at the block; 3 s after its last real progress (the crowd eases
+    // into its last quarter metre meanwhile) it gives the spot up and fires.
+    glm::vec3 last = s.position();
+    double lastMoved = world->time().time();
+    ASSERT_GT(runUntil([&] { return s.values().hideShootCount > 0; }, 15.0,
+                       [&] {
+                           if (glm::distance(s.position(), last) < 0.01f) return;
+                           last = s.position();
+                           lastMoved = world->time().time();
+                       }),
+              0.0);
+    EXPECT_GT(world->time().time() - lastMoved, 1.0);
+    EXPECT_LT(world->time().time() - lastMoved, 3.2);
+    EXPECT_GT(glm::length(s.position()), 3.0f) << "it stopped short of the spot";
+    auto cannotReach = [] {
+        int n = 0;
+        for (const LogLine& line : log::captured())
+            n += line.text.find("cannot reach (0.0, 0.0, 0.0): it fights from where it stands") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(cannotReach(), 1);
+
+    // Cycle after cycle it goes on firing; the fault is warned about once.
+    const int shotsBefore = s.values().shootCount;
+    run(20.0);
+    EXPECT_GE(s.values().shootCount - shotsBefore, 5);
+    EXPECT_GE(cannotReach(), 2);
+    int warned = 0;
+    for (const LogLine& line : log::captured())
+        warned += line.level == LogLevel::Warning && line.text.find("cannot reach") != std::string::npos;
+    EXPECT_EQ(warned, 1);
 }
 
 TEST_F(EnemyAttackTest, LevelThrowAtFortyUnitsLeavesAtTwentyAcrossAndGravityUp) {

@@ -1,16 +1,26 @@
 // The mission's heads-up display: where the mini-map puts a point for a view's yaw, and in a mission the
-// health bar, the ammunition of the weapon drawn and one dot per living enemy, turned with the player.
+// health bar, the ammunition of the weapon drawn, the grenades held and one dot per living enemy, turned
+// with the player and kept inside the map; in the shipped gameplay scene, a layout in which nothing
+// overlaps at the common window shapes, the on-screen controls kept off under every dialog and after the
+// mission's end, and the gun leaving the view when the player dies.
 #include "mission/gameplay_hud.h"
 
 #include "mission_scene.h"
 #include "platform/engine/math.h"
+#include "platform/graphics/mesh_renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_event_system.h"
+#include "support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace df::test {
 namespace {
@@ -37,17 +47,36 @@ TEST(GameplayHud, MiniMapPointsTurnWithTheView) {
     }
 }
 
+TEST(GameplayHud, PointsBeyondTheMapSitOnItsRimInTheirOwnDirection) {
+    const struct {
+        glm::vec2 at;
+        glm::vec2 expected;
+    } cases[] = {
+        {{30, -40}, {30, -40}},        // inside stays
+        {{0, 200}, {0, 90}},           // straight ahead, far
+        {{300, 150}, {90, 45}},        // beyond the right edge: shortened along its direction
+        {{-100, -400}, {-22.5f, -90}}, // beyond the bottom more than the left
+        {{90, 90}, {90, 90}},          // the corner itself
+    };
+    for (const auto& c : cases) {
+        const glm::vec2 kept = GameplayHud::keepOnMap(c.at, {90, 90});
+        EXPECT_NEAR(kept.x, c.expected.x, 1e-3f) << c.at.x << ", " << c.at.y;
+        EXPECT_NEAR(kept.y, c.expected.y, 1e-3f) << c.at.x << ", " << c.at.y;
+    }
+}
+
 // Level 1 with two soldiers, one near and one far off, and a display of its own: a 200-unit square map
-// that covers 40 metres each way.
+// that covers 40 metres each way, and a grenade counter.
 class GameplayHudMission : public MissionScene {
 protected:
     static constexpr float kMapSize = 200.0f;
     static constexpr float kRange = 40.0f;
+    static constexpr float kDotSize = 8.0f;
 
     void SetUp() override {
         MissionScene::SetUp();
         configure = [this](MissionObjects& o) {
-            o.level(1).model->haveGernade = true;
+            o.level(1).model->haveGernade = grenadeLevel;
             near = &spawnEnemy(o.level(1), {6.0f, 0.0f, 12.0f});
             far = &spawnEnemy(o.level(1), {-8.0f, 0.0f, -150.0f});
 
@@ -65,8 +94,13 @@ protected:
             map.addComponent<RectTransform>().sizeDelta = {kMapSize, kMapSize};
             GameObject& dot = world->createObject("Enemy Dot", &map);
             dot.setActive(false);
-            dot.addComponent<RectTransform>().sizeDelta = {8.0f, 8.0f};
+            dot.addComponent<RectTransform>().sizeDelta = {kDotSize, kDotSize};
             dot.addComponent<Image>();
+            GameObject& grenades = world->createObject("Grenade Counter", &canvas);
+            grenades.setActive(false);
+            grenades.addComponent<RectTransform>();
+            auto& grenadeCount = grenades.addComponent<Text>();
+            grenadeCount.text = "0";
 
             auto& hud = canvas.addComponent<GameplayHud>();
             hud.player = o.player;
@@ -75,6 +109,8 @@ protected:
             hud.miniMap = map.getComponent<RectTransform>();
             hud.enemyDot = dot;
             hud.miniMapRange = kRange;
+            hud.grenadeCounter = grenades;
+            hud.grenadeText = &grenadeCount;
             display = &hud;
             o.gsh->MiniMap = map;
         };
@@ -103,6 +139,7 @@ protected:
     KitNpc* near = nullptr;
     KitNpc* far = nullptr;
     GameplayHud* display = nullptr;
+    bool grenadeLevel = true;
 };
 
 TEST_F(GameplayHudMission, HealthAndAmmunitionFollowThePlayer) {
@@ -145,9 +182,19 @@ TEST_F(GameplayHudMission, TheMiniMapShowsEachLivingEnemyAroundThePlayer) {
     const float unitsPerMetre = kMapSize / 2.0f / kRange;
     EXPECT_NEAR(at[0].x, 0.0f, 0.05f) << "straight ahead";
     EXPECT_NEAR(at[0].y, nearDistance() * unitsPerMetre, 0.05f);
-    EXPECT_NEAR(std::max(std::abs(at[1].x), std::abs(at[1].y)), kMapSize / 2.0f, 1e-3f)
-        << "the far one waits on the rim";
+    const float rim = (kMapSize - kDotSize) / 2.0f;
+    EXPECT_NEAR(std::max(std::abs(at[1].x), std::abs(at[1].y)), rim, 1e-3f)
+        << "the far one waits on the rim, the whole dot inside the map";
     EXPECT_LT(at[1].y, 0.0f) << "behind";
+    const Transform& body = m.player->gameObject().transform();
+    const glm::vec2 unclamped =
+        GameplayHud::miniMapPoint(far->transform().position() - body.position(), body.eulerAngles().y, 1.0f);
+    EXPECT_GT(glm::dot(glm::normalize(at[1]), glm::normalize(unclamped)), 0.9999f) << "in the direction it lies";
+    const UiRect map = display->miniMap->screenRect();
+    for (GameObject* d : display->shownEnemyDots()) {
+        const UiRect r = d->getComponent<RectTransform>()->screenRect();
+        EXPECT_TRUE(map.contains(r.min) && map.contains(r.max)) << "a dot spills out of the map";
+    }
 
     turnSoThatNearIsAt(90.0f);
     at = dots();
@@ -162,6 +209,166 @@ TEST_F(GameplayHudMission, TheMiniMapShowsEachLivingEnemyAroundThePlayer) {
     far->kill();
     steps(1);
     EXPECT_TRUE(dots().empty());
+}
+
+TEST_F(GameplayHudMission, TheGrenadeCountFollowsTheGrenadesHeld) {
+    load();
+    steps(2);
+    GameObject& counter = *display->grenadeCounter;
+    const Text& count = *display->grenadeText;
+    EXPECT_FALSE(counter.activeSelf()) << "it comes in with the ammunition counter";
+    gsh().ShootingFun();
+    steps(1);
+    ASSERT_TRUE(counter.activeSelf()) << "a grenade level shows the count";
+    EXPECT_EQ(count.text, "4");
+    Weapon& grenades = *m.inventory->grenadeWeapon();
+    ASSERT_TRUE(m.inventory->selectWeapon(kGrenadeSlot));
+    run(m.inventory->switchTime + 0.1);
+    ASSERT_TRUE(m.inventory->throwGrenade());
+    steps(1);
+    EXPECT_EQ(count.text, "3") << "a throw shows at once";
+    grenades.ammo = 0;
+    steps(1);
+    EXPECT_EQ(count.text, "0") << "none left still reads 0";
+    EXPECT_TRUE(counter.activeSelf());
+    m.ammoCounter->setActive(false); // as the reward chest puts it away
+    steps(1);
+    EXPECT_FALSE(counter.activeSelf());
+}
+
+TEST_F(GameplayHudMission, NoGrenadesNoCount) {
+    grenadeLevel = false;
+    load();
+    steps(2);
+    EXPECT_EQ(m.inventory->grenadeWeapon(), nullptr);
+    EXPECT_FALSE(display->grenadeCounter->activeSelf());
+}
+
+// The shipped gameplay scene as the app builds it.
+class GameplayHudShipped : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SuiteNavCache::open("gameplay_hud"); }
+    static void TearDownTestSuite() { SuiteNavCache::close(); }
+
+    void SetUp() override { game = std::make_unique<ShippedGame>(); }
+
+    void play(int level) {
+        game->world().prefs().setInt(MyGameConstants::currentLevelPref, level);
+        game->world().prefs().setInt(MyGameConstants::unlockedLevelPref, 3);
+        ASSERT_TRUE(game->world().loadSceneNow("GamePlay")) << loggedLines();
+        for (int i = 0; i < 200 && !shown("Dialogs/Objectives Dialog"); ++i) game->runFrames(1);
+        ASSERT_TRUE(shown("Dialogs/Objectives Dialog"));
+    }
+    void confirm() {
+        game->tap("Dialogs/Objectives Dialog/Panel/OK Button");
+        ASSERT_FALSE(shown("Dialogs/Objectives Dialog"));
+        game->runFor(0.6); // past the controls' half second off after the objectives
+    }
+    bool shown(std::string_view path) { return game->object(path).activeInHierarchy(); }
+    FpsPlayer& player() { return game->component<FpsPlayer>("Player"); }
+
+    // The mission's on-screen controls the window draws now (their objects' names): those of the four
+    // control groups in the draw order whose picture or control is on.
+    std::vector<std::string> drawnControls() {
+        std::vector<std::string> out;
+        const Gameplay_Script_Handler& mission = *Gameplay_Script_Handler::gsh;
+        const auto inGroup = [&](const GameObject& o) {
+            return std::ranges::any_of(std::array{&mission.gp_1, &mission.gp_2, &mission.gp_3, &mission.gp_4},
+                                       [&](const Handle<GameObject>* g) {
+                                           return g->get() && o.transform().isChildOf(g->get()->transform());
+                                       });
+        };
+        for (const RectTransform* rect : UiEventSystem::of(game->world()).drawOrder()) {
+            const GameObject& o = rect->gameObject();
+            const Selectable* control = o.getComponent<Selectable>();
+            if (!control || !inGroup(o)) continue;
+            const Image* image = o.getComponent<Image>();
+            if (control->enabled() || (image && image->enabled())) out.push_back(o.name());
+        }
+        return out;
+    }
+    static bool has(const std::vector<std::string>& names, std::string_view name) {
+        return std::ranges::find(names, name) != names.end();
+    }
+
+    std::unique_ptr<ShippedGame> game;
+};
+
+TEST_F(GameplayHudShipped, NothingOnTheScreenOverlapsAtCommonWindowShapes) {
+    play(3);
+    confirm();
+    ASSERT_TRUE(shown("Level 3 Camp/Timer Display/Timer Panel"));
+    ASSERT_TRUE(shown("Interface/Grenade Counter"));
+    // The readings, the countdown and every on-screen control.
+    std::vector<std::string> paths = {"Interface/Kill Counter",    "Interface/Health Bar",
+                                      "Interface/Ammo Counter Bg", "Interface/Mini Map",
+                                      "Interface/Grenade Counter", "Level 3 Camp/Timer Display/Timer Panel"};
+    for (const char* group : {"Move Controls", "Combat Controls", "Weapon Controls", "Bullet Time Controls"}) {
+        for (Transform* child : game->object(std::string("Interface/") + group).transform().children())
+            paths.push_back(std::string("Interface/") + group + "/" + child->gameObject().name());
+    }
+    const glm::vec2 sizes[] = {{800, 480}, {1280, 720}, {1024, 768}, {2560, 1080}};
+    for (const glm::vec2 size : sizes) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        UiEventSystem::of(game->world()).setScreenSize(size);
+        std::vector<UiRect> rects;
+        for (const std::string& path : paths) {
+            const UiRect r = game->object(path).getComponent<RectTransform>()->screenRect();
+            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
+                << path << " off screen";
+            rects.push_back(r);
+        }
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const bool apart = rects[i].max.x <= rects[j].min.x || rects[j].max.x <= rects[i].min.x ||
+                                   rects[i].max.y <= rects[j].min.y || rects[j].max.y <= rects[i].min.y;
+                EXPECT_TRUE(apart) << paths[i] << " overlaps " << paths[j];
+            }
+        }
+    }
+}
+
+TEST_F(GameplayHudShipped, OnScreenControlsStayOffUnderDialogsAndAfterTheEnd) {
+    play(1);
+    EXPECT_TRUE(drawnControls().empty()) << "none through the objectives";
+    confirm();
+    std::vector<std::string> drawn = drawnControls();
+    EXPECT_TRUE(has(drawn, "Fire") && has(drawn, "Bullet Time") && has(drawn, "Pause Button"));
+
+    game->tap("Interface/Weapon Controls/Pause Button");
+    game->runFor(0.6);
+    ASSERT_TRUE(shown("Dialogs/Pause Dialog"));
+    EXPECT_TRUE(drawnControls().empty()) << "SLOW shows through the pause dialog";
+    game->tap("Dialogs/Pause Dialog/Panel/Resume Button");
+    game->runFor(0.1);
+    drawn = drawnControls();
+    EXPECT_TRUE(has(drawn, "Fire") && has(drawn, "Bullet Time")) << "back with the pause gone";
+
+    player().applyDamage(player().maximumHitPoints, nullptr, false);
+    game->runFrames(1);
+    EXPECT_TRUE(drawnControls().empty()) << "the fight is over with the death";
+    for (int i = 0; i < 300 && !shown("Dialogs/Level Fail Dialog"); ++i) game->runFrames(1);
+    ASSERT_TRUE(shown("Dialogs/Level Fail Dialog"));
+    game->runFor(2.0);
+    EXPECT_TRUE(drawnControls().empty()) << "none under the fail dialog";
+}
+
+TEST_F(GameplayHudShipped, TheGunLeavesTheViewWhenThePlayerDies) {
+    play(1);
+    confirm();
+    const GameObject& weapons = game->object("Player/Main Camera/Weapons");
+    const auto drawnParts = [&] {
+        int n = 0;
+        for (const MeshRenderer* r : weapons.getComponentsInChildren<MeshRenderer>())
+            n += r->isActiveAndEnabled() ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(drawnParts(), 0) << "the pistol in hand";
+    player().applyDamage(player().maximumHitPoints, nullptr, false);
+    game->runFrames(1);
+    EXPECT_EQ(drawnParts(), 0);
+    game->runFor(2.5);
+    EXPECT_EQ(drawnParts(), 0) << "still gone under the fail dialog";
 }
 
 } // namespace

@@ -55,6 +55,7 @@ bool allControlsHidden(const test::MissionObjects& o) {
 }
 
 TEST_F(MissionController, FirstRunPlaysLevelOneBehindTwoSecondsOfLoading) {
+    AdService::of(*world).setFill(AdFill::Placeholders); // a banner that shows, for the controller to hide
     AdService::of(*world).showBanner();
     world->time().setTimeScale(0.3f);
     load();
@@ -143,6 +144,7 @@ class PauseAndResume : public test::MissionScene {
 protected:
     void SetUp() override {
         MissionScene::SetUp();
+        AdService::of(*world).setFill(AdFill::Placeholders); // the pause interstitial shows
         configure = [this](test::MissionObjects& o) {
             spawnEnemy(o.level(1), {3.0f, 0.0f, 10.0f});
             spawnEnemy(o.level(1), {-3.0f, 0.0f, 10.0f});
@@ -183,7 +185,6 @@ TEST_F(PauseAndResume, ResumeRunsAtOnceButLookInputWaitsHalfARealSecond) {
     gsh().pause_game_play();
     run(1.0);
     ASSERT_EQ(timeScale(), kStoppedTimeScale);
-    for (NpcAi* ai : npcs()) ai->setFormationPoint(glm::vec3(0.0f));
 
     gsh().resume_game_play();
     EXPECT_EQ(timeScale(), 1.0f);
@@ -191,10 +192,7 @@ TEST_F(PauseAndResume, ResumeRunsAtOnceButLookInputWaitsHalfARealSecond) {
     EXPECT_FALSE(m.pauseDialog->activeSelf());
     EXPECT_TRUE(m.player->enabled());
     EXPECT_FALSE(m.player->paused);
-    for (NpcAi* ai : npcs()) {
-        EXPECT_TRUE(ai->enabled());
-        EXPECT_EQ(ai->state(), NpcState::Idle) << "back as freshly spawned";
-    }
+    for (NpcAi* ai : npcs()) EXPECT_TRUE(ai->enabled());
     EXPECT_FALSE(gsh().allowMouseInput);
     world->time().setTimeScale(0.1f); // slow motion does not stretch the real-time wait
     for (int frame = 1; frame <= 24; ++frame) {
@@ -203,6 +201,32 @@ TEST_F(PauseAndResume, ResumeRunsAtOnceButLookInputWaitsHalfARealSecond) {
     }
     steps(2);
     EXPECT_TRUE(gsh().allowMouseInput);
+}
+
+TEST_F(PauseAndResume, TheKitsNpcsFightOnAfterAPause) {
+    m.marker->setEnabled(true); // as in the levels that mark the player
+    NpcAi::hearShot(*world, m.player->gameObject().transform().position(), 30.0f);
+    const auto bothFire = [&] {
+        for (NpcAi* ai : npcs())
+            if (ai->state() != NpcState::Attack) return false;
+        return true;
+    };
+    ASSERT_TRUE(runUntil(bothFire, 6.0)) << "both come for the player and fire";
+    int shots = 0;
+    for (NpcAi* ai : npcs()) shots += ai->shotsFired();
+
+    gsh().pause_game_play();
+    run(1.0);
+    gsh().resume_game_play();
+    steps(1);
+    int shotsAfter = 0;
+    for (NpcAi* ai : npcs()) {
+        EXPECT_EQ(ai->target(), m.marker) << ai->gameObject().name() << " still targets the player";
+        EXPECT_EQ(ai->state(), NpcState::Attack) << ai->gameObject().name();
+    }
+    run(1.0);
+    for (NpcAi* ai : npcs()) shotsAfter += ai->shotsFired();
+    EXPECT_GT(shotsAfter, shots) << "the fight goes on at once";
 }
 
 TEST_F(PauseAndResume, AResumeWithinTheHalfSecondCancelsTheDelayedStep) {

@@ -1,9 +1,15 @@
 // The end of a mission: the two-second delay, the one-shot guard between the complete and fail dialogs,
-// unlock and reward, the adverts and the stopped clock under a dialog, the next control with its character
-// hint, and the reward chest of levels 2 and 3.
+// the reason each fail gives, unlock and reward (wrapping at the integer limit), the adverts and the stopped
+// clock under a dialog, the next control with its character hint, and the reward chest of levels 2 and 3.
 #include "mission_scene.h"
 
+#include "mission/time_script.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
 
 namespace df::test {
 namespace {
@@ -102,7 +108,83 @@ TEST_F(LevelEnd, ThePlayersDeathFailsTheMissionTwoSecondsLaterAndStoresNothing) 
     EXPECT_FALSE(prefs().hasKey("UnlockedLevelsPrefs"));
 }
 
+// Every way of losing, through the path the game takes, and the reason the fail dialog gives.
+struct FailCase {
+    const char* name;
+    std::function<void()> cause;
+    double delay;       // seconds from the cause to the dialog
+    const char* reason; // the reason display's text; null: the display stays hidden
+};
+
+TEST_F(LevelEnd, TheFailDialogSaysWhyTheMissionFailed) {
+    const FailCase cases[] = {
+        {"killed", [this] { m.player->applyDamage(1000.0f, nullptr, false); }, 2.0, "You were killed."},
+        {"time ran out",
+         [this] {
+             auto& timer = world->createObject("Clock", m.level(1).object).addComponent<TimeScript>();
+             timer.TimerVal = 3.0f;
+         },
+         3.0, "Time ran out."},
+        {"fail volume", [this] { gsh().failMission("You were seen at the gate."); }, 0.0, "You were seen at the gate."},
+        {"companion died", [this] { gsh().CompanionDied(); }, 2.0, "Your companion did not make it."},
+        {"test switch", [this] { gsh().level_fail_test = true; }, 0.02, nullptr},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        run(2.1);
+        gsh().Ok_dailoug_pressed();
+        c.cause();
+        if (c.delay > 0.1) {
+            run(c.delay - 0.1);
+            EXPECT_FALSE(m.failDialog->activeSelf()) << "too early";
+        }
+        ASSERT_TRUE(runUntil([&] { return m.failDialog->activeSelf(); }, 0.6));
+        EXPECT_FALSE(m.completeDialog->activeSelf());
+        EXPECT_EQ(m.failReason->activeSelf(), c.reason != nullptr);
+        if (c.reason) {
+            EXPECT_EQ(m.failReasonLabel->text, c.reason);
+        }
+    }
+}
+
+TEST_F(LevelEnd, TheFailThatOpensTheDialogGivesItsReason) {
+    load();
+    run(2.1);
+    gsh().Ok_dailoug_pressed();
+    m.player->applyDamage(1000.0f, nullptr, false);
+    run(1.0);
+    gsh().failMission("You were seen at the gate."); // a fail volume, before the death's dialog
+    EXPECT_TRUE(m.failDialog->activeSelf());
+    run(2.0);
+    gsh().failMission("You left the area.");
+    EXPECT_EQ(m.failReasonLabel->text, "You were seen at the gate.") << "neither the death nor a later volume";
+}
+
+TEST_F(LevelEnd, TheRewardWrapsAtTheIntegerLimitAsTheLedgerDoes) {
+    constexpr int kTop = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int cash;
+        int expected; // after level 1's reward of 100
+    };
+    for (const Case c : {Case{kTop - 100, kTop}, Case{kTop - 99, std::numeric_limits<int32_t>::min()},
+                         Case{kTop, std::numeric_limits<int32_t>::min() + 99}}) {
+        SCOPED_TRACE(c.cash);
+        prefs().deleteAll();
+        storeCash(prefs(), c.cash);
+        MyGameConstants::AddCash(100);
+        const int ledger = prefs().getInt("cashEarned");
+
+        storeCash(prefs(), c.cash);
+        load();
+        gsh().level_complete_dailoug();
+        EXPECT_EQ(prefs().getInt("cashEarned"), c.expected);
+        EXPECT_EQ(prefs().getInt("cashEarned"), ledger);
+    }
+}
+
 TEST_F(LevelEnd, TheClockStopsAndTheAdvertsComeOnePointSevenSecondsAfterEitherDialog) {
+    AdService::of(*world).setFill(AdFill::Placeholders); // the big banner and the interstitial show
     for (const bool complete : {true, false}) {
         SCOPED_TRACE(complete ? "complete" : "fail");
         log::clearCaptured();

@@ -154,6 +154,7 @@ TEST_F(LevelSetup, GrenadeLevelGivesTheStoredStockOrTheLevelsCount) {
 }
 
 TEST_F(LevelSetup, TargetMarkerIsOnInLevelsThreeAndFiveOnly) {
+    configure = [](MissionObjects& o) { o.marker->setEnabled(true); }; // as the player template carries it
     for (const auto& [level, on] : {std::pair{1, false}, std::pair{3, true}, std::pair{5, true}, std::pair{6, false}}) {
         prefs().setInt("SelectedLevelPrefs", level);
         load();

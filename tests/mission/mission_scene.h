@@ -47,6 +47,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -92,6 +93,7 @@ struct MissionObjects {
     Text* targetsKilled = nullptr;
     GameObject* miniMap = nullptr;
     GameObject* failReason = nullptr;
+    Text* failReasonLabel = nullptr; // under failReason, with the lost companion's text
     Rigidbody* parachute = nullptr;
     GameObject* screenFader = nullptr;
     GameObject* crossHair = nullptr;
@@ -172,6 +174,14 @@ protected:
 
     void run(double seconds) { world->runSeconds(seconds, kMissionFrame); }
     void steps(int n) { world->runFrames(n, kMissionFrame); }
+    // Runs frame by frame until `done` holds, at most `seconds`; whether it came.
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        for (long n = std::lround(seconds / kMissionFrame); n > 0; --n) {
+            if (done()) return true;
+            steps(1);
+        }
+        return done();
+    }
     PrefsStore& prefs() { return world->prefs(); }
     Gameplay_Script_Handler& gsh() { return *m.gsh; }
     float timeScale() const { return world->time().timeScale(); }
@@ -284,6 +294,8 @@ private:
         m.targetsKilled = &label(w, "TargetsKilled");
         m.miniMap = &object(w, "MiniMap", nullptr, false);
         m.failReason = &object(w, "FailReason", nullptr, false);
+        m.failReasonLabel = &label(w, "Label", m.failReason);
+        m.failReasonLabel->text = "Your companion did not make it.";
         GameObject& diver = object(w, "Diver");
         diver.transform().setPosition({0.0f, 30.0f, 0.0f});
         diver.addComponent<BoxCollider>().size = {0.5f, 1.8f, 0.5f};

@@ -1,7 +1,9 @@
-// The sound manager: first-run volumes and sliders, the sliders storing what they are moved to across a
-// restart, the music source's operations, and the newest manager taking over across scene loads.
+// The sound manager: first-run volumes and sliders, a manager without sliders, the sliders storing what
+// they are moved to across a restart, the music source's operations, the newest manager taking over across
+// scene loads, and its listener riding with the main camera while it is on.
 #include "sound/sound_manager_script.h"
 
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_backend.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs_store.h"
 #include "platform/engine/scene_file.h"
+#include "platform/graphics/camera.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
 #include "platform/ui/canvas.h"
@@ -16,7 +19,6 @@
 #include "platform/ui/slider.h"
 #include "progress/my_game_constants.h"
 #include "sound/sound_types.h"
-
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace df {
 namespace {
@@ -85,9 +88,7 @@ protected:
         log::setEcho(false);
         log::clearCaptured();
     }
-    void TearDown() override {
-        log::setEcho(true);
-    }
+    void TearDown() override { log::setEcho(true); }
     static void addAudio(World& world) {
         world.addSystem<AudioSystem>(world, std::make_unique<NullAudioBackend>(), fs::path(DF_SOURCE_DIR) / "assets");
     }
@@ -151,6 +152,70 @@ TEST_F(SoundManagerTest, StoredVolumesAreClampedByTheSliderForTheClickAndJingleO
     EXPECT_FLOAT_EQ(m.source(3)->volume(), 0.5f);
     // The effects source takes the stored value, but the slider's event has stored and applied its own.
     EXPECT_FLOAT_EQ(world.prefs().getFloat(MyGameConstants::fxVolume, -1), 0.5f);
+}
+
+TEST_F(SoundManagerTest, WithoutSlidersTheStoredVolumesApplyHeldToTheirRange) {
+    const struct {
+        std::optional<float> effects, music; // stored, or nothing stored
+        float heardEffects, heardMusic;
+    } cases[] = {
+        {{}, {}, 0.8f, 0.4f},
+        {0.3f, 0.0f, 0.3f, 0.0f},
+        {1.7f, -0.5f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        World world;
+        addAudio(world);
+        if (c.effects) world.prefs().setFloat(MyGameConstants::fxVolume, *c.effects);
+        if (c.music) world.prefs().setFloat(MyGameConstants::musicVolume, *c.music);
+        world.beginBatch();
+        Manager m = addManager(world);
+        m.script->volumeSilder = nullptr;
+        m.script->musicSilder = nullptr;
+        world.endBatch();
+        for (std::size_t effects : {2u, 3u, 4u}) EXPECT_FLOAT_EQ(m.source(effects)->volume(), c.heardEffects);
+        EXPECT_FLOAT_EQ(m.source(0)->volume(), c.heardMusic);
+        m.script->changeVolume();
+        m.script->changeMusic_Vol();
+        if (c.effects) {
+            EXPECT_FLOAT_EQ(world.prefs().getFloat(MyGameConstants::fxVolume, -1), *c.effects)
+                << "without sliders the slider operations store nothing";
+        } else {
+            EXPECT_FALSE(world.prefs().hasKey(MyGameConstants::fxVolume));
+        }
+    }
+}
+
+TEST_F(SoundManagerTest, WhileItsListenerIsOnTheManagerHearsFromTheMainCamera) {
+    World world;
+    addAudio(world);
+    world.beginBatch();
+    const Manager m = addManager(world);
+    AudioListener& ears = m.script->gameObject().addComponent<AudioListener>();
+    ears.setEnabled(false);
+    world.endBatch();
+    GameObject& camera = world.createObject("Main Camera");
+    camera.setTag("MainCamera");
+    camera.addComponent<Camera>();
+    AudioListener& cameraEars = camera.addComponent<AudioListener>();
+    camera.transform().setPosition({4, 1.6f, -9});
+    world.step(kFrame);
+    EXPECT_EQ(world.system<AudioSystem>()->activeListener(), &cameraEars);
+    EXPECT_EQ(m.script->transform().position(), glm::vec3(0)) << "off, it stays where it is";
+
+    ears.setEnabled(true);
+    camera.transform().setPosition({5, 1.6f, -7});
+    world.step(kFrame);
+    EXPECT_EQ(world.system<AudioSystem>()->activeListener(), &ears) << "the older listener hears";
+    EXPECT_EQ(m.script->transform().position(), glm::vec3(5, 1.6f, -7));
+    // A new scene camera (the old one gone) is found again.
+    world.destroy(camera);
+    GameObject& next = world.createObject("Main Camera");
+    next.setTag("MainCamera");
+    next.addComponent<Camera>();
+    next.transform().setPosition({-3, 2, 1});
+    world.runFrames(2, kFrame);
+    EXPECT_EQ(m.script->transform().position(), glm::vec3(-3, 2, 1));
 }
 
 TEST_F(SoundManagerTest, MusicStopsResumesFromItsStartAndClicksCutEachOtherOff) {

@@ -1,7 +1,10 @@
-// The touch-input kit's frame: devices, pointers through the interface, then buttons and axes.
+// The touch-input kit's frame: devices (and a script on top), the on-screen controls shown or hidden by the
+// devices in use, pointers through the interface, then buttons and axes.
 #include "platform/input/touch_input.h"
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/input/on_screen_control.h"
 #include "platform/input/on_screen_joystick.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_button.h"
@@ -34,10 +37,26 @@ float moveTowards(float current, float target, float maxStep) {
 
 } // namespace
 
+TouchInput::TouchInput(World& world) : m_world(&world) {}
+
+TouchInput::~TouchInput() = default;
+
 TouchInput& TouchInput::of(World& world) {
     if (TouchInput* existing = world.system<TouchInput>()) return *existing;
-    UiEventSystem::of(world);
+    UiEventSystem& ui = UiEventSystem::of(world);
+    // Asked through the world, so that the filter never outlives the kit it reads.
+    ui.setHiddenFilter([&world](const GameObject& element) {
+        if (!element.getComponent<OnScreenControl>()) return false;
+        const TouchInput* kit = world.system<TouchInput>();
+        return kit && !kit->touchControlsVisible();
+    });
     return world.addSystem<TouchInput>(world);
+}
+
+void TouchInput::setSource(std::unique_ptr<InputSource> source) {
+    m_source = std::move(source);
+    m_overlay.reset();
+    m_overlayDevices = InputDevices{};
 }
 
 void TouchInput::setMap(InputMap map) {
@@ -58,6 +77,10 @@ bool TouchInput::loadMap(const std::filesystem::path& path) {
 
 ScriptedInput& TouchInput::script() {
     if (auto* scripted = dynamic_cast<ScriptedInput*>(m_source.get())) return *scripted;
+    if (m_source) {
+        if (!m_overlay) m_overlay = std::make_unique<ScriptedInput>();
+        return *m_overlay;
+    }
     auto scripted = std::make_unique<ScriptedInput>();
     ScriptedInput& ref = *scripted;
     m_source = std::move(scripted);
@@ -120,17 +143,99 @@ float TouchInput::getAxisRaw(std::string_view name) const {
     return s ? s->raw : 0.0f;
 }
 
-void TouchInput::inputStep() {
+void TouchInput::feedSources() {
+    const std::uint64_t frame = m_world->time().frameCount();
     m_devices.mouseDelta = glm::vec2(0.0f);
     m_devices.scroll = 0.0f;
-    if (m_source) m_source->feed(m_devices, m_world->time().frameCount());
+    if (m_source) m_source->feed(m_devices, frame);
+    if (!m_overlay) return;
+
+    // The device source has just written the devices afresh; the script's own state goes on top.
+    InputDevices& o = m_overlayDevices;
+    o.mouseDelta = glm::vec2(0.0f);
+    o.scroll = 0.0f;
+    m_overlay->feed(o, frame);
+    m_devices.keys.insert(o.keys.begin(), o.keys.end());
+    bool scriptedMouse = o.mouseDelta != glm::vec2(0.0f);
+    for (std::size_t i = 0; i < o.mouseButtons.size(); ++i) {
+        scriptedMouse = scriptedMouse || o.mouseButtons[i];
+        m_devices.mouseButtons[i] = m_devices.mouseButtons[i] || o.mouseButtons[i];
+    }
+    if (scriptedMouse) m_devices.mousePosition = o.mousePosition;
+    m_devices.mouseDelta += o.mouseDelta;
+    m_devices.scroll += o.scroll;
+    m_devices.gamepadButtons.insert(o.gamepadButtons.begin(), o.gamepadButtons.end());
+    for (const auto& [name, value] : o.gamepadAxes) {
+        float& axis = m_devices.gamepadAxes[name];
+        if (std::abs(value) > std::abs(axis)) axis = value;
+    }
+    for (const Touch& t : o.touches) m_devices.touches.push_back(Touch{t.id + kScriptedTouchIds, t.position});
+}
+
+void TouchInput::switchControls() {
+    const InputDevices& d = m_devices;
+    bool touched = false;
+    std::vector<int> touches;
+    touches.reserve(d.touches.size());
+    for (const Touch& t : d.touches) {
+        touches.push_back(t.id);
+        touched = touched || std::find(m_lastTouches.begin(), m_lastTouches.end(), t.id) == m_lastTouches.end();
+    }
+    m_lastTouches = std::move(touches);
+
+    bool other = d.mouseDelta != glm::vec2(0.0f) || d.scroll != 0.0f;
+    for (std::size_t i = 0; i < d.mouseButtons.size(); ++i) other = other || (d.mouseButtons[i] && !m_lastMouse[i]);
+    // Held keys and buttons only count in the frame they went down.
+    if (!std::includes(m_lastKeys.begin(), m_lastKeys.end(), d.keys.begin(), d.keys.end())) other = true;
+    if (m_lastKeys != d.keys) m_lastKeys = d.keys;
+    if (!std::includes(m_lastPad.begin(), m_lastPad.end(), d.gamepadButtons.begin(), d.gamepadButtons.end()))
+        other = true;
+    if (m_lastPad != d.gamepadButtons) m_lastPad = d.gamepadButtons;
+    const bool pushed = std::any_of(d.gamepadAxes.begin(), d.gamepadAxes.end(),
+                                    [](const auto& axis) { return std::abs(axis.second) > kGamepadInUse; });
+    other = other || (pushed && !m_lastPadPushed);
+    m_lastPadPushed = pushed;
+
+    // A finger still on the screen keeps them: what it holds must not be let go under it.
+    if (touched)
+        m_controlsVisible = true;
+    else if (other && d.touches.empty())
+        m_controlsVisible = false;
+}
+
+void TouchInput::routePointers() {
+    // A left press that began while the pointer was locked is the game's to its end: unlocking under it
+    // must not press whatever the pointer now lies over.
+    const bool left = m_devices.mouseButtons[0];
+    if (!left)
+        m_leftForGame = false;
+    else if (!m_lastMouse[0])
+        m_leftForGame = m_pointerLocked;
 
     std::vector<PointerState> pointers;
     for (const Touch& t : m_devices.touches) pointers.push_back(PointerState{t.id, t.position, true});
-    if (!m_pointerLocked && m_devices.mouseButtons[0])
+    if (!m_pointerLocked && left && !m_leftForGame)
         pointers.push_back(PointerState{Selectable::kMousePointer, m_devices.mousePosition, true});
     // Never added from here: a system added while the world walks its systems would break that walk.
-    if (UiEventSystem* ui = m_world->system<UiEventSystem>()) ui->processPointers(pointers);
+    UiEventSystem* ui = m_world->system<UiEventSystem>();
+    if (ui) ui->processPointers(pointers);
+
+    // Whose each mouse button is gets decided in the frame it goes down and holds until it comes up.
+    for (std::size_t i = 0; i < m_mouseOnInterface.size(); ++i) {
+        if (!m_devices.mouseButtons[i])
+            m_mouseOnInterface[i] = false;
+        else if (!m_lastMouse[i])
+            m_mouseOnInterface[i] = ui && !m_pointerLocked &&
+                                    (i == 0 ? ui->pointerOnInterface(Selectable::kMousePointer)
+                                            : ui->catchesPointer(m_devices.mousePosition));
+    }
+}
+
+void TouchInput::inputStep() {
+    feedSources();
+    switchControls();
+    routePointers();
+    m_lastMouse = m_devices.mouseButtons;
 
     std::erase_if(m_controls, [](const Handle<Selectable>& h) { return !h; });
     glm::vec2 swipe{0.0f};
@@ -144,13 +249,14 @@ void TouchInput::inputStep() {
 void TouchInput::computeButtons() {
     for (std::size_t i = 0; i < m_map.buttons.size(); ++i) {
         const InputButtonBinding& b = m_map.buttons[i];
-        bool held =
-            anyKey(m_devices, b.keys) ||
-            std::any_of(b.gamepadButtons.begin(), b.gamepadButtons.end(),
-                        [&](const std::string& name) { return m_devices.gamepadButton(name); }) ||
-            std::any_of(b.mouseButtons.begin(), b.mouseButtons.end(), [&](int m) {
-                return m >= 0 && m < InputDevices::kMouseButtons && m_devices.mouseButtons[static_cast<std::size_t>(m)];
-            });
+        bool held = anyKey(m_devices, b.keys) ||
+                    std::any_of(b.gamepadButtons.begin(), b.gamepadButtons.end(),
+                                [&](const std::string& name) { return m_devices.gamepadButton(name); }) ||
+                    std::any_of(b.mouseButtons.begin(), b.mouseButtons.end(), [&](int m) {
+                        if (m < 0 || m >= InputDevices::kMouseButtons) return false;
+                        const auto i = static_cast<std::size_t>(m);
+                        return m_devices.mouseButtons[i] && !m_mouseOnInterface[i];
+                    });
         if (!b.gamepadAxis.empty() && m_devices.gamepadAxis(b.gamepadAxis) > b.pressPoint) held = true;
         if (!held && !b.touchButtons.empty()) {
             for (const Handle<Selectable>& h : m_controls) {
@@ -172,6 +278,8 @@ void TouchInput::computeButtons() {
 
 void TouchInput::computeAxes(glm::vec2 swipe) {
     const float dt = m_world->time().unscaledDeltaTime();
+    // A press the interface took drags on the interface, not the view.
+    const bool mouseFree = std::none_of(m_mouseOnInterface.begin(), m_mouseOnInterface.end(), [](bool b) { return b; });
     for (std::size_t i = 0; i < m_map.axes.size(); ++i) {
         const InputAxisBinding& a = m_map.axes[i];
         AxisState& s = m_axes[i];
@@ -203,7 +311,7 @@ void TouchInput::computeAxes(glm::vec2 swipe) {
             }
         }
 
-        float motion = part(m_devices.mouseDelta, a.mouseMotion) + part(swipe, a.swipe);
+        float motion = (mouseFree ? part(m_devices.mouseDelta, a.mouseMotion) : 0.0f) + part(swipe, a.swipe);
         if (a.scrollWheel) motion += m_devices.scroll;
         motion *= a.motionScale;
 

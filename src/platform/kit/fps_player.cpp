@@ -1,4 +1,5 @@
-// The first-person player controller: stance, movement, look, damage, death and bullet time.
+// The first-person player controller: stance, movement, look, damage and its hit markers, death and bullet
+// time.
 #include "platform/kit/fps_player.h"
 
 #include "platform/engine/log.h"
@@ -9,6 +10,7 @@
 #include "platform/kit/fps_camera.h"
 #include "platform/kit/fps_input.h"
 #include "platform/kit/slow_motion.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/canvas.h"
@@ -17,24 +19,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace df {
 
 namespace {
 
-constexpr float kGroundPress = 2.0f;       // m/s pressed into the ground while standing on it, to follow it down
-constexpr float kEyeSpeed = 3.0f;          // m/s the eye rises or sinks to a new stance
-constexpr float kLeanSeconds = 0.2f;       // from upright to a full lean
-constexpr float kLeanClearance = 0.15f;    // metres kept between a leaning camera and a wall
-constexpr float kDeathSeconds = 1.0f;      // the view takes this long to sink after death
-constexpr float kDeathEyeHeight = 0.3f;    // metres above the feet the view ends at
-constexpr float kDeathRoll = 35.0f;        // degrees the view rolls as it falls
-constexpr float kHeadroomShrink = 0.95f;   // headroom probes are a little thinner than the capsule
-constexpr float kFlashAlpha = 0.45f;       // the flash's opacity at full strength
-constexpr float kIndicatorRadius = 220.0f; // canvas units from the screen's centre to the indicator
-constexpr float kIndicatorSize = 44.0f;    // canvas units
-constexpr int kHudSortOrder = 40;          // above the game's own interface
+constexpr float kGroundPress = 2.0f;            // m/s pressed into the ground while standing on it, to follow it down
+constexpr float kEyeSpeed = 3.0f;               // m/s the eye rises or sinks to a new stance
+constexpr float kLeanSeconds = 0.2f;            // from upright to a full lean
+constexpr float kLeanClearance = 0.15f;         // metres kept between a leaning camera and a wall
+constexpr float kDeathSeconds = 1.0f;           // the view takes this long to sink after death
+constexpr float kDeathEyeHeight = 0.3f;         // metres above the feet the view ends at
+constexpr float kDeathRoll = 35.0f;             // degrees the view rolls as it falls
+constexpr float kHeadroomShrink = 0.95f;        // headroom probes are a little thinner than the capsule
+constexpr float kFlashAlpha = 0.45f;            // the flash's opacity at full strength
+constexpr float kMarkerAlpha = 0.9f;            // a hit marker's opacity until it is half faded
+constexpr glm::vec2 kMarkerSize{150.0f, 44.0f}; // canvas units, the arc lying flat across the top of the screen
+// Canvas units from the screen's edges in to a marker's centre: markers run round an ellipse this far inside
+// them, so each sits by the edge on the side its hit came from, clear of the bars along the top and bottom
+// of a heads-up display.
+constexpr glm::vec2 kMarkerInset{64.0f, 125.0f};
+constexpr glm::vec4 kMarkerColour{1.0f, 0.12f, 0.08f, 0.0f};
+// The draw order of the player's canvas (the flash and the markers): above a game's heads-up display
+// (canvases up to 4), below its dialogs (from 10 up).
+constexpr int kHudSortOrder = 5;
 const char* const kHudName = "DamageHud";
+
+std::string markerName(int slot) { return "DamageMarker" + std::to_string(slot); }
 
 } // namespace
 
@@ -265,29 +277,58 @@ void FpsPlayer::applyDamage(float amount, Transform* attacker, bool melee) {
     hitPoints = std::max(hitPoints - amount, 0.0f);
     const float strength = melee ? 1.0f : std::clamp(0.5f + amount / 20.0f, 0.5f, 1.0f);
     m_flash = std::max(m_flash, strength);
-    if (attacker) {
-        m_attackerPosition = attacker->position();
-        m_hasAttacker = true;
-        m_indicator = 1.0f;
-    }
+    if (attacker) markHit(attacker->position());
     fadeDamage(0.0f);
     onDamaged.invoke(Argument(amount));
     if (hitPoints <= 0.0f && !m_dead) {
         m_dead = true;
         if (FpsCamera* cam = fpsCamera()) cam->resetMotion();
+        // The dead hold nothing: the gun leaves the view as the view sinks.
+        if (GameObject* holder = weaponObject.get()) {
+            if (auto* inventory = holder->getComponent<WeaponInventory>()) inventory->setHolstered(true);
+        }
         onDeath.invoke();
     }
 }
 
+float FpsPlayer::damageIndicator() const {
+    float strongest = 0.0f;
+    for (const DamageMarker& m : m_markers) strongest = std::max(strongest, m.strength);
+    return strongest;
+}
+
+void FpsPlayer::markHit(const glm::vec3& source) {
+    int slot = -1;
+    const glm::vec3 to = projectOnPlane(source - transform().position(), kUp);
+    const float direction = glm::length(to) > kEpsilon
+                                ? signedAngle(projectOnPlane(transform().forward(), kUp), to, kUp)
+                                : m_damageDirection;
+    for (int i = 0; i < kDamageMarkers && slot < 0; ++i) {
+        const DamageMarker& m = m_markers[static_cast<std::size_t>(i)];
+        if (m.strength > 0.0f && std::abs(deltaAngle(m.direction, direction)) <= kMarkerMergeDegrees) slot = i;
+    }
+    if (slot < 0) {
+        slot = 0;
+        for (int i = 1; i < kDamageMarkers; ++i) {
+            if (m_markers[static_cast<std::size_t>(i)].strength < m_markers[static_cast<std::size_t>(slot)].strength)
+                slot = i;
+        }
+    }
+    m_markers[static_cast<std::size_t>(slot)] = DamageMarker{source, direction, 1.0f};
+    m_lastMarker = slot;
+}
+
 void FpsPlayer::fadeDamage(float realDt) {
     m_flash = std::max(m_flash - realDt / kFlashSeconds, 0.0f);
-    m_indicator = std::max(m_indicator - realDt / kIndicatorSeconds, 0.0f);
-    if (m_hasAttacker) {
-        const Transform& t = transform();
-        const glm::vec3 toAttacker = projectOnPlane(m_attackerPosition - t.position(), kUp);
-        const glm::vec3 forward = projectOnPlane(t.forward(), kUp);
-        if (glm::length(toAttacker) > kEpsilon) m_damageDirection = signedAngle(forward, toAttacker, kUp);
+    // Each marker keeps pointing at where its hit came from while the player turns or walks.
+    const Transform& t = transform();
+    const glm::vec3 forward = projectOnPlane(t.forward(), kUp);
+    for (DamageMarker& m : m_markers) {
+        m.strength = std::max(m.strength - realDt / kIndicatorSeconds, 0.0f);
+        const glm::vec3 to = projectOnPlane(m.source - t.position(), kUp);
+        if (glm::length(to) > kEpsilon) m.direction = signedAngle(forward, to, kUp);
     }
+    if (m_lastMarker >= 0) m_damageDirection = m_markers[static_cast<std::size_t>(m_lastMarker)].direction;
     showHud();
 }
 
@@ -322,29 +363,38 @@ void FpsPlayer::buildHud() {
         flashRect.sizeDelta = glm::vec2(0.0f);
         flash.addComponent<Image>().color = glm::vec4(0.8f, 0.0f, 0.0f, 0.0f);
 
-        GameObject& arrow = world().createObject("DamageDirection", hud);
-        auto& arrowRect = arrow.addComponent<RectTransform>();
-        arrowRect.sizeDelta = glm::vec2(kIndicatorSize);
-        auto& arrowImage = arrow.addComponent<Image>();
-        arrowImage.sprite = "Circle";
-        arrowImage.color = glm::vec4(1.0f, 0.1f, 0.1f, 0.0f);
+        for (int i = 0; i < kDamageMarkers; ++i) {
+            GameObject& marker = world().createObject(markerName(i), hud);
+            marker.addComponent<RectTransform>().sizeDelta = kMarkerSize;
+            auto& image = marker.addComponent<Image>();
+            image.sprite = "DamageArc";
+            image.color = kMarkerColour;
+        }
     }
     if (Transform* flash = hud->transform().find("DamageFlash"))
         m_flashImage = flash->gameObject().getComponent<Image>();
-    if (Transform* arrow = hud->transform().find("DamageDirection")) {
-        m_indicatorImage = arrow->gameObject().getComponent<Image>();
-        m_indicatorRect = arrow->gameObject().getComponent<RectTransform>();
+    for (int i = 0; i < kDamageMarkers; ++i) {
+        if (Transform* marker = hud->transform().find(markerName(i)))
+            m_markerImages[static_cast<std::size_t>(i)] = marker->gameObject().getComponent<Image>();
     }
     showHud();
 }
 
 void FpsPlayer::showHud() {
     if (Image* flash = m_flashImage.get()) flash->color.a = kFlashAlpha * m_flash;
-    if (Image* arrow = m_indicatorImage.get()) arrow->color.a = std::min(m_indicator * 2.0f, 1.0f) * 0.9f;
-    if (RectTransform* rect = m_indicatorRect.get()) {
+    for (std::size_t i = 0; i < m_markers.size(); ++i) {
+        Image* image = m_markerImages[i].get();
+        if (!image) continue;
+        const DamageMarker& m = m_markers[i];
+        image->color.a = std::min(m.strength * 2.0f, 1.0f) * kMarkerAlpha;
+        image->rotation = m.direction;
+        auto* rect = image->gameObject().getComponent<RectTransform>();
+        const Canvas* canvas = rect ? rect->canvas() : nullptr;
+        if (!canvas) continue;
         // Clockwise from the top of the screen, as the direction is clockwise from the view's forward.
-        const float radians = glm::radians(m_damageDirection);
-        rect->anchoredPosition = kIndicatorRadius * glm::vec2(std::sin(radians), std::cos(radians));
+        const glm::vec2 reach = glm::max(canvas->size() * 0.5f - kMarkerInset, glm::vec2(0.0f));
+        const float radians = glm::radians(m.direction);
+        rect->anchoredPosition = reach * glm::vec2(std::sin(radians), std::cos(radians));
     }
 }
 

@@ -1,6 +1,7 @@
 // The first-person player controller: walks, sprints, crouches, goes prone, leans, jumps and looks from the
 // command record on its object, moving its character controller; takes damage (hit points, a red flash and
-// a direction indicator drawn on a canvas of its own), dies once, and starts bullet time.
+// hit markers at the screen's edge pointing to where the hits came from, drawn on a canvas of its own),
+// dies once (putting its weapon away), and starts bullet time.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -8,6 +9,9 @@
 #include "platform/engine/schema.h"
 
 #include <glm/glm.hpp>
+
+#include <array>
+#include <span>
 
 namespace df {
 
@@ -18,6 +22,13 @@ class Image;
 class RectTransform;
 
 enum class FpsStance : std::uint8_t { Standing, Crouching, Prone };
+
+// A hit marker: where a hit came from, fading out in real time.
+struct DamageMarker {
+    glm::vec3 source{0.0f}; // where the attacker stood when it hit (world)
+    float direction = 0.0f; // degrees clockwise from the view's forward to the source (0 ahead, 90 right)
+    float strength = 0.0f;  // 1 just after the hit, down to 0 over FpsPlayer::kIndicatorSeconds; 0 shows nothing
+};
 
 class FpsPlayer : public Behaviour {
     DF_TYPE(FpsPlayer)
@@ -61,8 +72,8 @@ public:
     Event onDeath;   // raised once, when the hit points first reach zero
     Event onDamaged; // raised with the damage taken, for every hit while alive
 
-    // Lowers the hit points by `amount`; `attacker` (may be null) sets the direction indicator; a melee
-    // hit flashes harder. Nothing happens once dead or for amounts of zero or less.
+    // Lowers the hit points by `amount`; `attacker` (may be null) shows a hit marker pointing to where it
+    // stands; a melee hit flashes harder. Nothing happens once dead or for amounts of zero or less.
     void applyDamage(float amount, Transform* attacker, bool melee);
     void applyDamageAmount(float amount) { applyDamage(amount, nullptr, false); }
     bool dead() const { return m_dead; }
@@ -76,11 +87,14 @@ public:
     // Bullet time for `seconds` of real time at bulletTimeScale.
     void startSlowMotion(float seconds);
 
-    // The red flash, 1 just after a hit fading to 0; and where the last attacker stood, degrees clockwise
-    // from the view's forward (0 ahead, 90 right, ±180 behind). The indicator shows while damageIndicator() > 0.
+    // The red flash, 1 just after a hit fading to 0; where the last attacker stood, degrees clockwise from
+    // the view's forward (0 ahead, 90 right, ±180 behind); and the strongest hit marker showing (0: none).
     float damageFlash() const { return m_flash; }
     float damageDirection() const { return m_damageDirection; }
-    float damageIndicator() const { return m_indicator; }
+    float damageIndicator() const;
+    // Every marker slot; those with a strength above 0 show. Hits from within kMarkerMergeDegrees of a
+    // showing marker renew it; a hit from elsewhere takes a free slot, or the faintest one.
+    std::span<const DamageMarker> damageMarkers() const { return m_markers; }
 
     FpsStance stance() const { return m_stance; }
     float pitch() const { return m_pitch; }               // degrees, + looks down, within ±kMaxPitch
@@ -91,7 +105,9 @@ public:
 
     static constexpr float kMaxPitch = 89.0f;
     static constexpr float kFlashSeconds = 0.6f;     // a full flash fades out in this much real time
-    static constexpr float kIndicatorSeconds = 1.5f; // the direction indicator shows this long after a hit
+    static constexpr float kIndicatorSeconds = 1.5f; // a hit marker shows this long (real time) after its hit
+    static constexpr int kDamageMarkers = 4;         // hits from this many sides show at once
+    static constexpr float kMarkerMergeDegrees = 30.0f;
 
     void awake() override;
     void update() override;
@@ -108,6 +124,7 @@ private:
     // leanTarget: -1 full left .. 1 full right, where the lean heads.
     void poseCamera(float leanTarget, float dt);
     void fadeDamage(float realDt);
+    void markHit(const glm::vec3& source);
     void buildHud();
     void showHud();
     float capsuleHeightFor(FpsStance stance) const;
@@ -115,8 +132,7 @@ private:
     CharacterController* m_controller = nullptr;
     Handle<FpsInput> m_input;
     Handle<Image> m_flashImage;
-    Handle<Image> m_indicatorImage;
-    Handle<RectTransform> m_indicatorRect;
+    std::array<Handle<Image>, kDamageMarkers> m_markerImages;
 
     FpsStance m_stance = FpsStance::Standing;
     float m_standingHeight = 1.8f;
@@ -133,10 +149,9 @@ private:
     float m_deathTilt = 0.0f; // 0..1, the view sinking to the ground after death
 
     float m_flash = 0.0f;
-    float m_indicator = 0.0f;
     float m_damageDirection = 0.0f;
-    glm::vec3 m_attackerPosition{0.0f};
-    bool m_hasAttacker = false;
+    std::array<DamageMarker, kDamageMarkers> m_markers{};
+    int m_lastMarker = -1; // the slot of the latest hit with an attacker
 };
 
 } // namespace df

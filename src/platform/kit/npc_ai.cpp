@@ -131,18 +131,10 @@ void NpcAi::debugDraw(World& world, DebugDraw& draw) {
 
 void NpcAi::markSpawned() {
     if (m_state == NpcState::Dead) return;
-    m_target.reset();
-    m_state = NpcState::Idle;
-    m_seesTarget = false;
+    // A pause must not make a fighting NPC forget the fight: only the path goes, so that the next goal is
+    // asked for from where it stands.
     m_hasGoal = false;
-    m_waitUntil = -1.0;
-    m_nextShot = 0.0;
-    m_waypoint = 0;
-    m_spawnPending = true;
-    if (NavMeshAgent* a = agent()) {
-        a->resetPath();
-        a->setStopped(false);
-    }
+    if (NavMeshAgent* a = agent()) a->resetPath();
 }
 
 void NpcAi::notice(TargetMarker& target, glm::vec3 at) {

@@ -63,8 +63,9 @@ public:
     // its target is known to be (red while in sight, orange while hunted from memory).
     static void debugDraw(World& world, DebugDraw& draw);
 
-    // Back to the state of a fresh spawn, where it stands: target forgotten, idle, patrol from its first
-    // waypoint. Pause and resume call it before enabling the NPC again.
+    // In play from here on; resume calls it before enabling the NPC again. One that has not run yet takes its
+    // spawn time (the idle before its patrol) at its first update; a live one keeps its target, its state and
+    // its patrol, and asks for its path anew from where it stands.
     void markSpawned();
     // Takes `target` as its target, last known at `at`.
     void notice(TargetMarker& target, glm::vec3 at);

@@ -5,7 +5,9 @@
 #include "platform/engine/log.h"
 
 #include <DetourNavMesh.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kMagic = 0x564e4644;  // "DFNV"
+constexpr std::uint32_t kMagic = 0x564e4644; // "DFNV"
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::uint32_t kMaxTileBytes = 64u << 20; // larger than any tile a level bakes
 
@@ -58,7 +60,8 @@ fs::path navCacheDirectory() {
     if (!s_override.empty()) return s_override;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "dropfront" / "navmesh";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "dropfront" / "navmesh";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache" / "dropfront" / "navmesh";
     return fs::temp_directory_path() / "dropfront" / "navmesh";
 }
 
@@ -80,7 +83,8 @@ std::optional<NavMeshData> loadNavCache(std::uint64_t key) {
     FileHeader header{};
     if (!readPod(bytes, at, header) || header.magic != kMagic) return reject("not a navigation mesh file");
     if (header.version != kFormatVersion)
-        return reject("format version " + std::to_string(header.version) + ", expected " + std::to_string(kFormatVersion));
+        return reject("format version " + std::to_string(header.version) + ", expected " +
+                      std::to_string(kFormatVersion));
     if (header.key != key) return reject("it holds another level's mesh");
     NavMeshData data;
     data.key = key;
@@ -97,7 +101,8 @@ std::optional<NavMeshData> loadNavCache(std::uint64_t key) {
         at += tile.size;
         dtMeshHeader mesh{};
         std::memcpy(&mesh, out.data.data(), sizeof mesh);
-        if (mesh.magic != DT_NAVMESH_MAGIC || mesh.version != DT_NAVMESH_VERSION || mesh.x != tile.x || mesh.y != tile.y)
+        if (mesh.magic != DT_NAVMESH_MAGIC || mesh.version != DT_NAVMESH_VERSION || mesh.x != tile.x ||
+            mesh.y != tile.y)
             return reject("tile " + std::to_string(i) + " is not Detour data of this version");
     }
     if (at != bytes.size()) return reject("trailing bytes after the last tile");
@@ -108,7 +113,15 @@ bool saveNavCache(const NavMeshData& data) {
     const fs::path file = navCacheFile(data.key);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    const fs::path temporary = file.string() + ".tmp";
+    if (ec) {
+        log::warning("nav: cannot create the cache folder " + file.parent_path().string() + ": " + ec.message());
+        return false;
+    }
+    // A temporary name of this writer's own: two games baking the same level at once (a window and a headless
+    // run, parallel tests) would otherwise write one temporary file, and the second rename finds it gone.
+    static std::atomic<unsigned> s_writes{0};
+    const fs::path temporary =
+        file.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(s_writes.fetch_add(1)) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         const FileHeader header{kMagic, kFormatVersion, data.key, static_cast<std::uint32_t>(data.tiles.size()), 0};

@@ -25,27 +25,10 @@ void centredText(ImDrawList& list, ImFont* font, float pixels, ImVec2 min, ImVec
     list.AddText(font, pixels, ImVec2((min.x + max.x - size.x) * 0.5f, (min.y + max.y - size.y) * 0.5f), color, text);
 }
 
-// Where a banner of `size` pixels sits, its top left corner in ImGui's coordinates.
-ImVec2 bannerCorner(BannerPosition position, ImVec2 size, glm::vec2 screen) {
-    const float centreX = (screen.x - size.x) * 0.5f;
-    const float right = screen.x - size.x;
-    const float middleY = (screen.y - size.y) * 0.5f;
-    const float bottom = screen.y - size.y;
-    switch (position) {
-    case BannerPosition::Top: return {centreX, 0.0f};
-    case BannerPosition::Bottom: return {centreX, bottom};
-    case BannerPosition::Left: return {0.0f, middleY};
-    case BannerPosition::Right: return {right, middleY};
-    case BannerPosition::TopLeft: return {0.0f, 0.0f};
-    case BannerPosition::TopRight: return {right, 0.0f};
-    case BannerPosition::BottomLeft: return {0.0f, bottom};
-    case BannerPosition::BottomRight: return {right, bottom};
-    }
-    return {0.0f, 0.0f};
-}
-
-void banner(ImDrawList& list, ImVec2 min, ImVec2 size, ImFont* font, float pixels) {
-    const ImVec2 max(min.x + size.x, min.y + size.y);
+// A banner where the service places it (y up) drawn in ImGui's coordinates (y down).
+void banner(ImDrawList& list, const AdRect& rect, glm::vec2 screen, ImFont* font, float pixels) {
+    const ImVec2 min(rect.min.x, screen.y - rect.max.y);
+    const ImVec2 max(rect.max.x, screen.y - rect.min.y);
     list.AddRectFilled(min, max, kBannerColor);
     centredText(list, font, pixels, min, max, kTextColor, "Advertisement");
 }
@@ -58,16 +41,9 @@ void AdOverlayView::draw(ImDrawList& list, const AdService& ads, glm::vec2 scree
     const float text = 16.0f * scale;
     ImFont* font = fonts.pick(FontStyle::Normal, text);
 
-    if (overlay.bannerShowing) {
-        // A phone banner, 320 x 50 canvas units, along the bottom edge.
-        const ImVec2 size(std::min(screen.x, 320.0f * scale), 50.0f * scale);
-        banner(list, bannerCorner(BannerPosition::Bottom, size, screen), size, font, text);
-    }
-    if (overlay.bigBannerShowing) {
-        // A medium rectangle, 300 x 250.
-        const ImVec2 size(std::min(screen.x, 300.0f * scale), std::min(screen.y, 250.0f * scale));
-        banner(list, bannerCorner(overlay.bigBannerPosition, size, screen), size, font, text);
-    }
+    // The interface's layout keeps clear of these strips (Canvas::layoutRect), so no dialog sits under them.
+    if (const auto rect = ads.bannerRect(screen)) banner(list, *rect, screen, font, text);
+    if (const auto rect = ads.bigBannerRect(screen)) banner(list, *rect, screen, font, text);
 
     m_covering = overlay.kind != AdOverlay::Kind::None;
     if (m_covering) {

@@ -25,7 +25,7 @@ namespace {
 
 constexpr glm::vec4 kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
 constexpr glm::vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
-constexpr glm::vec4 kButtonColor{0.85f, 0.85f, 0.85f, 1.0f};   // a button with no image of its own
+constexpr glm::vec4 kButtonColor{0.85f, 0.85f, 0.85f, 1.0f};    // a button with no image of its own
 constexpr glm::vec4 kTrackColor{0.2f, 0.2f, 0.2f, 0.8f};        // a slider's background
 constexpr glm::vec4 kSliderFillColor{0.3f, 0.62f, 0.95f, 1.0f}; // its part up to the value
 constexpr glm::vec4 kHandleColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -112,23 +112,28 @@ void UiPainter::paintElement(const RectTransform& element) {
         }
         m_list->Flags = saved;
     };
-    const auto shape = [&](SpriteShape s, const UiRect& r, glm::vec4 color, bool whole = true) {
-        if (s == SpriteShape::Ring && whole) {
-            // A whole ring is one smooth closed stroke along the middle of its band.
-            const float width = std::min(r.size().x, r.size().y) * kRingBand;
-            const UiRect middle{r.min + glm::vec2(width * 0.5f), r.max - glm::vec2(width * 0.5f)};
-            const std::vector<ConvexPolygon> line = spriteShape(SpriteShape::Circle, middle);
-            if (line.empty()) return;
-            std::vector<ImVec2> points;
-            for (glm::vec2 p : line[0]) {
-                const glm::vec2 q = toImGui(p);
+    const auto turn = [](std::vector<ConvexPolygon>& pieces, glm::vec2 centre, float degrees) {
+        if (degrees == 0.0f) return;
+        for (ConvexPolygon& piece : pieces) {
+            for (glm::vec2& p : piece) p = turnClockwise(p, centre, degrees);
+        }
+    };
+    const auto shape = [&](SpriteShape s, const UiRect& r, glm::vec4 color, float degrees = 0.0f) {
+        SpriteDrawing drawing = spriteDrawing(s, r);
+        turn(drawing.pieces, r.center(), degrees);
+        fillPolygons(drawing.pieces, color, drawing.smoothPieces);
+        const ImU32 c = toColor(color);
+        if ((c & IM_COL32_A_MASK) == 0) return;
+        std::vector<ImVec2> points;
+        for (const ShapeLine& line : drawing.lines) {
+            points.clear();
+            for (glm::vec2 p : line.points) {
+                const glm::vec2 q = toImGui(degrees == 0.0f ? p : turnClockwise(p, r.center(), degrees));
                 points.emplace_back(q.x, q.y);
             }
-            m_list->AddPolyline(points.data(), static_cast<int>(points.size()), toColor(color), ImDrawFlags_Closed,
-                                width);
-            return;
+            m_list->AddPolyline(points.data(), static_cast<int>(points.size()), c,
+                                line.closed ? ImDrawFlags_Closed : ImDrawFlags_None, line.width);
         }
-        fillPolygons(spriteShape(s, r), color, s != SpriteShape::Ring && s != SpriteShape::Padlock);
     };
 
     if (const Image* image = object.getComponent<Image>(); image && image->isActiveAndEnabled()) {
@@ -137,10 +142,11 @@ void UiPainter::paintElement(const RectTransform& element) {
         const glm::vec4 color = image->color * (sprite ? sprite->tint : glm::vec4(1.0f)) * tint;
         const bool cut = image->type == ImageType::Filled && image->fillAmount() < 1.0f;
         if (!cut) {
-            shape(s, rect, color);
+            shape(s, rect, color, image->rotation);
         } else {
-            const std::vector<ConvexPolygon> pieces =
+            std::vector<ConvexPolygon> pieces =
                 fillPieces(spriteShape(s, rect), rect, image->fillMethod, image->fillOrigin, image->fillAmount());
+            turn(pieces, rect.center(), image->rotation);
             // A cut into several pieces leaves edges they share.
             fillPolygons(pieces, color, pieces.size() == 1);
         }

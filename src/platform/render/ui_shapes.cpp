@@ -83,7 +83,113 @@ ConvexPolygon ellipse(const UiRect& r, float segmentPixels) {
     return out;
 }
 
+// Points along an elliptic arc from angle a0 to a1 (radians, counter-clockwise), both ends included.
+std::vector<glm::vec2> arcPoints(glm::vec2 center, glm::vec2 radii, float a0, float a1, float segmentPixels) {
+    const int n = segmentsFor(std::abs(a1 - a0) * std::max(radii.x, radii.y), segmentPixels, 4);
+    std::vector<glm::vec2> out;
+    out.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        out.push_back(onEllipse(center, radii, a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n)));
+    return out;
+}
+
+// A band: its outer radii, its width and the angles it runs between (radians, counter-clockwise).
+struct Band {
+    glm::vec2 center;
+    glm::vec2 outer;
+    float width;
+    float a0;
+    float a1;
+};
+
+void bandPieces(std::vector<ConvexPolygon>& out, const Band& b, float segmentPixels) {
+    band(out, b.center, b.outer, glm::max(b.outer - glm::vec2(b.width), glm::vec2(0.0f)), b.a0, b.a1, segmentPixels);
+}
+
+ShapeLine bandLine(const Band& b, float segmentPixels) {
+    const glm::vec2 middle = glm::max(b.outer - glm::vec2(b.width * 0.5f), glm::vec2(0.0f));
+    const bool whole = std::abs(b.a1 - b.a0) >= 2.0f * kPi - 1e-4f;
+    std::vector<glm::vec2> points = arcPoints(b.center, middle, b.a0, b.a1, segmentPixels);
+    if (whole) points.pop_back(); // the closing edge returns to the first point
+    return {std::move(points), whole, b.width};
+}
+
+// The sight: a ring, four ticks crossing it and a dot in the middle.
+Band targetRing(const UiRect& r) {
+    const float shortSide = std::min(r.size().x, r.size().y);
+    return {r.center(), r.size() * 0.39f, shortSide * 0.1f, 0.0f, 2.0f * kPi};
+}
+void targetMarks(std::vector<ConvexPolygon>& out, const UiRect& r, float segmentPixels) {
+    const float shortSide = std::min(r.size().x, r.size().y);
+    const float t = shortSide * 0.09f;
+    out.push_back(stroke(at(r, 0.5f, 0.95f), at(r, 0.5f, 0.68f), t));
+    out.push_back(stroke(at(r, 0.5f, 0.05f), at(r, 0.5f, 0.32f), t));
+    out.push_back(stroke(at(r, 0.05f, 0.5f), at(r, 0.32f, 0.5f), t));
+    out.push_back(stroke(at(r, 0.95f, 0.5f), at(r, 0.68f, 0.5f), t));
+    const glm::vec2 dot(shortSide * 0.08f);
+    out.push_back(ellipse(UiRect{r.center() - dot, r.center() + dot}, segmentPixels));
+}
+
+// The hand grenade: the body, the fuse cap on top, the lever down its right side and the pin's ring.
+Band grenadePin(const UiRect& r) {
+    const float shortSide = std::min(r.size().x, r.size().y);
+    return {at(r, 0.3f, 0.86f), glm::vec2(shortSide * 0.1f), shortSide * 0.045f, 0.0f, 2.0f * kPi};
+}
+void grenadeBody(std::vector<ConvexPolygon>& out, const UiRect& r, float segmentPixels) {
+    const float shortSide = std::min(r.size().x, r.size().y);
+    out.push_back(ellipse(UiRect{at(r, 0.16f, 0.0f), at(r, 0.8f, 0.72f)}, segmentPixels));
+    out.push_back(rectangle(UiRect{at(r, 0.36f, 0.64f), at(r, 0.6f, 0.84f)}));
+    out.push_back(stroke(at(r, 0.6f, 0.8f), at(r, 0.84f, 0.5f), shortSide * 0.09f));
+}
+
+// The hit marker: a band across the top of an ellipse standing on the rect's bottom edge, and a point
+// above its middle.
+Band arcBand(const UiRect& r) {
+    return {at(r, 0.5f, 0.0f), r.size() * glm::vec2(0.5f, 0.78f), r.size().y * 0.2f, radians(35.0f), radians(145.0f)};
+}
+ConvexPolygon arcPoint(const UiRect& r) { return {at(r, 0.38f, 0.75f), at(r, 0.62f, 0.75f), at(r, 0.5f, 1.0f)}; }
+
 } // namespace
+
+glm::vec2 turnClockwise(glm::vec2 p, glm::vec2 centre, float degrees) {
+    const float a = radians(degrees);
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const glm::vec2 d = p - centre;
+    return centre + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+}
+
+SpriteDrawing spriteDrawing(SpriteShape shape, const UiRect& r, float segmentPixels) {
+    SpriteDrawing out;
+    const glm::vec2 size = r.size();
+    if (size.x <= 0.0f || size.y <= 0.0f) return out;
+    switch (shape) {
+    case SpriteShape::Ring: {
+        const float shortSide = std::min(size.x, size.y);
+        out.lines.push_back(
+            bandLine({r.center(), size * 0.5f, shortSide * kRingBand, 0.0f, 2.0f * kPi}, segmentPixels));
+        break;
+    }
+    case SpriteShape::Target:
+        out.lines.push_back(bandLine(targetRing(r), segmentPixels));
+        targetMarks(out.pieces, r, segmentPixels);
+        break;
+    case SpriteShape::Grenade:
+        grenadeBody(out.pieces, r, segmentPixels);
+        out.lines.push_back(bandLine(grenadePin(r), segmentPixels));
+        break;
+    case SpriteShape::Arc:
+        out.lines.push_back(bandLine(arcBand(r), segmentPixels));
+        out.pieces.push_back(arcPoint(r));
+        break;
+    case SpriteShape::Padlock:
+        out.pieces = spriteShape(shape, r, segmentPixels);
+        out.smoothPieces = false;
+        break;
+    default: out.pieces = spriteShape(shape, r, segmentPixels); break;
+    }
+    return out;
+}
 
 std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& r, float segmentPixels) {
     const glm::vec2 size = r.size();
@@ -133,6 +239,18 @@ std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& r, float
                        {center.x + inner.x, legTop}});
         break;
     }
+    case SpriteShape::Target:
+        bandPieces(out, targetRing(r), segmentPixels);
+        targetMarks(out, r, segmentPixels);
+        break;
+    case SpriteShape::Grenade:
+        grenadeBody(out, r, segmentPixels);
+        bandPieces(out, grenadePin(r), segmentPixels);
+        break;
+    case SpriteShape::Arc:
+        bandPieces(out, arcBand(r), segmentPixels);
+        out.push_back(arcPoint(r));
+        break;
     }
     return out;
 }
@@ -177,12 +295,16 @@ std::vector<ConvexPolygon> fillPieces(const std::vector<ConvexPolygon>& pieces, 
     const int corner = ((origin % 4) + 4) % 4;
     switch (method) {
     case FillMethod::Horizontal:
-        if (origin == 1) cut({r.max.x - amount * size.x, 0.0f}, {1.0f, 0.0f});
-        else cut({r.min.x + amount * size.x, 0.0f}, {-1.0f, 0.0f});
+        if (origin == 1)
+            cut({r.max.x - amount * size.x, 0.0f}, {1.0f, 0.0f});
+        else
+            cut({r.min.x + amount * size.x, 0.0f}, {-1.0f, 0.0f});
         return out;
     case FillMethod::Vertical:
-        if (origin == 1) cut({0.0f, r.max.y - amount * size.y}, {0.0f, 1.0f});
-        else cut({0.0f, r.min.y + amount * size.y}, {0.0f, -1.0f});
+        if (origin == 1)
+            cut({0.0f, r.max.y - amount * size.y}, {0.0f, 1.0f});
+        else
+            cut({0.0f, r.min.y + amount * size.y}, {0.0f, -1.0f});
         return out;
     case FillMethod::Radial90:
     case FillMethod::Radial180:

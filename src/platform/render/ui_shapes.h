@@ -21,6 +21,27 @@ using ConvexPolygon = std::vector<glm::vec2>;
 // The shape filling `rect`, stretched to it, as convex pieces (curves in segments of about `segmentPixels`).
 std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& rect, float segmentPixels = 4.0f);
 
+// A thick line through `points`, `width` pixels across; a closed one runs back to its first point.
+struct ShapeLine {
+    std::vector<glm::vec2> points;
+    bool closed = false;
+    float width = 1.0f;
+};
+
+// A sprite as the window draws it whole: its bands as thick lines along their middles (a band drawn as
+// segments would show a faint seam at every edge two segments share) and the rest as convex pieces.
+// `smoothPieces` is false where the pieces tile one shape, for the same reason.
+struct SpriteDrawing {
+    std::vector<ConvexPolygon> pieces;
+    std::vector<ShapeLine> lines;
+    bool smoothPieces = true;
+};
+SpriteDrawing spriteDrawing(SpriteShape shape, const UiRect& rect, float segmentPixels = 4.0f);
+
+// `p` turned about `centre` by `degrees`, clockwise as seen on the screen (y up). Turning keeps a
+// polygon's winding.
+glm::vec2 turnClockwise(glm::vec2 p, glm::vec2 centre, float degrees);
+
 // The pieces cut down to what a Filled image with this method, origin and amount (0..1) shows of `rect`.
 // Radial fills sweep clockwise from the origin around the rect's centre (360), the middle of an edge (180)
 // or a corner (90).

@@ -251,7 +251,7 @@ void Window::swapBuffers() {
         m_screenshotRequested = false;
         std::string error;
         if (writePng(m_screenshotPath, readPixels(), error))
-            log::info("screenshot: " + m_screenshotPath.string());
+            log::notice("screenshot: " + m_screenshotPath.string());
         else
             log::error("screenshot failed: " + error);
     }

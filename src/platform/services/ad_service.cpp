@@ -1,9 +1,14 @@
-// The offline advertising service: its overlay state, the rewarded video's countdown and who it pays.
+// The offline advertising service: its fill, its overlay state, where the banners sit, the rewarded
+// video's countdown and who it pays.
 #include "platform/services/ad_service.h"
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace df {
 namespace {
@@ -22,6 +27,27 @@ const char* positionName(BannerPosition p) {
     return "?";
 }
 
+// A banner of `size` pixels at `position` on the screen, y up.
+AdRect placeBanner(BannerPosition position, glm::vec2 size, glm::vec2 screen) {
+    size = glm::min(size, screen);
+    const float centreX = (screen.x - size.x) * 0.5f;
+    const float right = screen.x - size.x;
+    const float middleY = (screen.y - size.y) * 0.5f;
+    const float top = screen.y - size.y;
+    glm::vec2 min{0.0f};
+    switch (position) {
+    case BannerPosition::Top: min = {centreX, top}; break;
+    case BannerPosition::Bottom: min = {centreX, 0.0f}; break;
+    case BannerPosition::Left: min = {0.0f, middleY}; break;
+    case BannerPosition::Right: min = {right, middleY}; break;
+    case BannerPosition::TopLeft: min = {0.0f, top}; break;
+    case BannerPosition::TopRight: min = {right, top}; break;
+    case BannerPosition::BottomLeft: min = {0.0f, 0.0f}; break;
+    case BannerPosition::BottomRight: min = {right, 0.0f}; break;
+    }
+    return AdRect{min, min + size};
+}
+
 std::string describeRequester(const Handle<Component>& requester) {
     const Component* c = requester.get();
     return c ? "\"" + c->gameObject().name() + "\"" : "nobody";
@@ -34,7 +60,16 @@ AdService& AdService::of(World& world) {
     return world.addSystem<AdService>(world);
 }
 
+float AdService::bannerScale(glm::vec2 screen) {
+    const glm::vec2 s = glm::max(screen, glm::vec2(1.0f)) / glm::vec2(1280.0f, 720.0f);
+    return std::sqrt(s.x * s.y);
+}
+
 void AdService::showBanner() {
+    if (!filled()) {
+        log::info("ads: show banner: no fill, nothing shown");
+        return;
+    }
     log::info("ads: show banner");
     m_overlay.bannerShowing = true;
 }
@@ -45,7 +80,12 @@ void AdService::hideBanner() {
 }
 
 void AdService::showBigBanner(BannerPosition position) {
-    log::info(std::string("ads: show big banner at ") + positionName(position));
+    const std::string line = std::string("ads: show big banner at ") + positionName(position);
+    if (!filled()) {
+        log::info(line + ": no fill, nothing shown");
+        return;
+    }
+    log::info(line);
     m_overlay.bigBannerShowing = true;
     m_overlay.bigBannerPosition = position;
 }
@@ -56,15 +96,16 @@ void AdService::hideBigBanner() {
 }
 
 void AdService::showInterstitial(int placement) {
-    log::info("ads: show interstitial " + std::to_string(placement));
-    if (!m_options.interstitialReady) {
-        log::info("ads: no interstitial ready for placement " + std::to_string(placement));
+    const std::string line = "ads: show interstitial " + std::to_string(placement);
+    if (!filled()) {
+        log::info(line + ": no fill, nothing shown");
         return;
     }
     if (rewardedVideoPlaying()) {
-        log::info("ads: interstitial " + std::to_string(placement) + " skipped, a rewarded video is playing");
+        log::info(line + ": skipped, a rewarded video is playing");
         return;
     }
+    log::info(line);
     m_overlay.kind = AdOverlay::Kind::Interstitial;
     m_overlay.placement = placement;
 }
@@ -74,6 +115,38 @@ void AdService::closeInterstitial() {
     log::info("ads: interstitial " + std::to_string(m_overlay.placement) + " closed");
     m_overlay.kind = AdOverlay::Kind::None;
     m_overlay.placement = -1;
+}
+
+std::optional<AdRect> AdService::bannerRect(glm::vec2 screen) const {
+    if (!m_overlay.bannerShowing) return std::nullopt;
+    return placeBanner(BannerPosition::Bottom, kBannerSize * bannerScale(screen), screen);
+}
+
+std::optional<AdRect> AdService::bigBannerRect(glm::vec2 screen) const {
+    if (!m_overlay.bigBannerShowing) return std::nullopt;
+    return placeBanner(m_overlay.bigBannerPosition, kBigBannerSize * bannerScale(screen), screen);
+}
+
+AdInsets AdService::bannerInsets(glm::vec2 screen) const {
+    AdInsets insets;
+    for (const auto& [rect, position] : {std::pair{bannerRect(screen), BannerPosition::Bottom},
+                                         std::pair{bigBannerRect(screen), m_overlay.bigBannerPosition}}) {
+        if (!rect) continue;
+        const glm::vec2 size = rect->max - rect->min;
+        const bool left = position == BannerPosition::Left || position == BannerPosition::TopLeft ||
+                          position == BannerPosition::BottomLeft;
+        const bool right = position == BannerPosition::Right || position == BannerPosition::TopRight ||
+                           position == BannerPosition::BottomRight;
+        const bool bottom = position == BannerPosition::Bottom || position == BannerPosition::BottomLeft ||
+                            position == BannerPosition::BottomRight;
+        const bool top = position == BannerPosition::Top || position == BannerPosition::TopLeft ||
+                         position == BannerPosition::TopRight;
+        // In a corner, give up the band or the column, whichever leaves more of the screen.
+        const bool column = (left || right) && (!(top || bottom) || size.x / screen.x < size.y / screen.y);
+        float& edge = column ? (left ? insets.left : insets.right) : (bottom ? insets.bottom : insets.top);
+        edge = std::max(edge, column ? size.x : size.y);
+    }
+    return insets;
 }
 
 void AdService::notify(std::string message) {

@@ -1,12 +1,15 @@
 // The advertising service, offline: banners, interstitials and rewarded videos as state the window
-// shows, with availability and video length set by the game's configuration or by tests.
+// shows, where the banners sit on the screen, and the fill chosen on the command line or by tests.
 #pragma once
 
 #include "platform/engine/handle.h"
 #include "platform/engine/world.h"
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,16 +32,35 @@ struct AdOverlay {
     double messageSecondsLeft = 0.0;
 };
 
+// What banners and interstitials show. None is a network with no fill: every request is answered with
+// nothing, and the log says so. Placeholders shows stand-in panels where adverts would be, for layout work.
+enum class AdFill : std::uint8_t { None, Placeholders };
+
 struct AdOptions {
-    bool interstitialReady = true;
+    AdFill fill = AdFill::None;
     bool rewardedVideoReady = true;
-    double rewardedVideoSeconds = 30.0; // real seconds a rewarded video plays
-    double messageSeconds = 2.5;        // real seconds a notice stays up
+    double rewardedVideoSeconds = 5.0; // real seconds a rewarded video plays
+    double messageSeconds = 2.5;       // real seconds a notice stays up
 };
 
-// Every call is logged. A rewarded video pays only when it plays to its end: its requester's handler
-// runs (when the requester still exists), then every completion listener. Closing it early pays nothing.
-// Time runs in real seconds, so a video under the pause menu's near-zero time scale still ends.
+// A rectangle on the screen in pixels, from its bottom left corner, y up (as the interface's layout).
+struct AdRect {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+};
+
+// Pixels along each edge of the screen that showing banners take, each a whole strip of the screen.
+struct AdInsets {
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+};
+
+// Every call is logged, once. A rewarded video plays whatever the fill (the menus' rewards stay
+// playable) and pays only when it plays to its end: its requester's handler runs (when the requester
+// still exists), then every completion listener. Closing it early pays nothing. Time runs in real
+// seconds, so a video under the pause menu's near-zero time scale still ends.
 class AdService final : public WorldSystem {
 public:
     using ListenerId = std::uint64_t;
@@ -48,8 +70,15 @@ public:
     // The world's service, added with default options on first use.
     static AdService& of(World& world);
 
+    // Banner sizes in units of a 1280 x 720 screen: a phone banner and the big banner (a medium rectangle).
+    static constexpr glm::vec2 kBannerSize{320.0f, 50.0f};
+    static constexpr glm::vec2 kBigBannerSize{300.0f, 250.0f};
+    // Pixels per banner unit on a screen of this size: the scale of a 1280 x 720 canvas that matches
+    // width and height alike, so a banner keeps its share of the game's interface.
+    static float bannerScale(glm::vec2 screen);
+
     const AdOptions& options() const { return m_options; }
-    void setInterstitialReady(bool ready) { m_options.interstitialReady = ready; }
+    void setFill(AdFill fill) { m_options.fill = fill; }
     void setRewardedVideoReady(bool ready) { m_options.rewardedVideoReady = ready; }
     void setRewardedVideoSeconds(double seconds) { m_options.rewardedVideoSeconds = seconds < 0.0 ? 0.0 : seconds; }
 
@@ -71,6 +100,13 @@ public:
     void removeCompletionListener(ListenerId id);
 
     const AdOverlay& overlay() const { return m_overlay; }
+    // Where the banner and the big banner are on a screen of this size, when they show.
+    std::optional<AdRect> bannerRect(glm::vec2 screen) const;
+    std::optional<AdRect> bigBannerRect(glm::vec2 screen) const;
+    // The strips of the screen that the interface keeps clear of: for a banner along an edge the band
+    // across that edge, for one in a corner the band or the column beside it, whichever is the smaller
+    // share of the screen. All zero when no banner shows.
+    AdInsets bannerInsets(glm::vec2 screen) const;
 
     // Counts the video and the notice down by the frame's real time.
     void inputStep() override;
@@ -81,6 +117,7 @@ private:
         std::function<void()> onCompleted;
     };
     void notify(std::string message);
+    bool filled() const { return m_options.fill == AdFill::Placeholders; }
     void complete();
 
     World* m_world;

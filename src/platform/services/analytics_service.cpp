@@ -125,17 +125,19 @@ std::string formatEventTime(std::int64_t ms) {
 
 int printAnalytics(const std::filesystem::path& file) {
     std::error_code ec;
+    // A machine the game has not run on yet has no file: nothing to list, and nothing is created.
     if (!std::filesystem::exists(file, ec)) {
-        std::fprintf(stderr, "dropfront: no analytics file at %s\n", file.string().c_str());
-        return 1;
+        std::printf("dropfront: no analytics events are recorded yet (%s does not exist)\n", file.string().c_str());
+        return 0;
     }
     const AnalyticsService service(file);
     if (!service.ok()) {
         std::fprintf(stderr, "dropfront: %s\n", service.error().c_str());
         return 1;
     }
-    for (const AnalyticsEvent& e : service.events())
-        std::printf("%s %s\n", formatEventTime(e.time).c_str(), e.name.c_str());
+    const std::vector<AnalyticsEvent> events = service.events();
+    if (events.empty()) std::printf("dropfront: no analytics events are recorded yet in %s\n", file.string().c_str());
+    for (const AnalyticsEvent& e : events) std::printf("%s %s\n", formatEventTime(e.time).c_str(), e.name.c_str());
     return 0;
 }
 

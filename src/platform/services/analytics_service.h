@@ -61,7 +61,8 @@ private:
 // "2026-12-22T20:41:27.123Z".
 std::string formatEventTime(std::int64_t millisecondsSinceEpoch);
 
-// The `--analytics` of the executable: one line per event, its time and its name, oldest first, to stdout;
+// The `--analytics` of the executable: one line per event, its time and its name, oldest first, to stdout,
+// or one line saying that no events are recorded yet (a missing file among them: it is not created);
 // 0, or 1 with the reason on stderr when the file cannot be read.
 int printAnalytics(const std::filesystem::path& file);
 

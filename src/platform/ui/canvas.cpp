@@ -1,6 +1,7 @@
-// The canvas's scaling from its reference resolution to the window.
+// The canvas's scaling from its reference resolution to the window, and its layout clear of banners.
 #include "platform/ui/canvas.h"
 
+#include "platform/services/ad_service.h"
 #include "platform/ui/ui_event_system.h"
 
 #include <algorithm>
@@ -23,5 +24,16 @@ float Canvas::scaleFactor() const {
 }
 
 glm::vec2 Canvas::size() const { return screenSize() / scaleFactor(); }
+
+UiRect Canvas::layoutRect() const {
+    const glm::vec2 whole = size();
+    const AdService* ads = world().system<AdService>();
+    if (!ads) return UiRect{glm::vec2(0.0f), whole};
+    const AdInsets insets = ads->bannerInsets(screenSize());
+    const float scale = scaleFactor();
+    const glm::vec2 min = glm::vec2(insets.left, insets.bottom) / scale;
+    const glm::vec2 max = whole - glm::vec2(insets.right, insets.top) / scale;
+    return UiRect{min, glm::max(min, max)};
+}
 
 } // namespace df

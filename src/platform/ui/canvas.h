@@ -1,9 +1,10 @@
-// The canvas: the root of an on-screen interface, its draw order among other canvases and how its
-// reference resolution scales to the window.
+// The canvas: the root of an on-screen interface, its draw order among other canvases, how its
+// reference resolution scales to the window and the part of the window its layout may use.
 #pragma once
 
 #include "platform/engine/schema.h"
 #include "platform/engine/world.h"
+#include "platform/ui/rect_transform.h"
 
 #include <glm/glm.hpp>
 
@@ -34,6 +35,10 @@ public:
     glm::vec2 screenSize() const;
     // The whole canvas, in canvas units.
     glm::vec2 size() const;
+    // What the layout below the canvas fills, in canvas units from the canvas's bottom left: the whole
+    // canvas less the strips that a showing advert banner takes (AdService::bannerInsets), so that no
+    // dialog or control sits under a banner. The scale stays that of the whole window.
+    UiRect layoutRect() const;
 };
 
 } // namespace df

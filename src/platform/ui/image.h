@@ -30,6 +30,9 @@ public:
     // An image that is a raycast target stops pointers from reaching controls beneath it (a dialog's
     // backdrop); others let them through.
     bool raycastTarget = false;
+    // Degrees the picture is turned about its rectangle's centre, clockwise on the screen (a marker that
+    // points somewhere). The rectangle, and what it catches, stay as laid out.
+    float rotation = 0.0f;
 
     // The shown part of a Filled image, 0 to 1.
     float fillAmount() const { return m_fillAmount; }

@@ -18,12 +18,12 @@ UiRect RectTransform::rectIn(const UiRect& parent) const {
 Canvas* RectTransform::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
 
 UiRect RectTransform::canvasRect() const {
-    if (const Canvas* own = gameObject().getComponent<Canvas>()) return UiRect{glm::vec2(0.0f), own->size()};
+    if (const Canvas* own = gameObject().getComponent<Canvas>()) return own->layoutRect();
     const Transform* parent = gameObject().transform().parent();
     const RectTransform* parentRect = parent ? parent->gameObject().getComponent<RectTransform>() : nullptr;
     if (parentRect) return rectIn(parentRect->canvasRect());
     const Canvas* root = canvas();
-    return rectIn(UiRect{glm::vec2(0.0f), root ? root->size() : glm::vec2(0.0f)});
+    return rectIn(root ? root->layoutRect() : UiRect{});
 }
 
 UiRect RectTransform::screenRect() const {

@@ -43,7 +43,8 @@ public:
 
     // This element's rectangle given its parent's, in the same units.
     UiRect rectIn(const UiRect& parent) const;
-    // In canvas units, from the canvas's bottom left. An element on the canvas's own object covers it.
+    // In canvas units, from the canvas's bottom left. An element on the canvas's own object covers the
+    // canvas's layout rectangle: all of it but the strips under advert banners.
     UiRect canvasRect() const;
     // In window pixels.
     UiRect screenRect() const;

@@ -23,6 +23,9 @@ constexpr std::array kSprites{
     Sprite{"Checkmark", SpriteShape::Check, kWhite},
     Sprite{"Close", SpriteShape::Cross, kWhite},
     Sprite{"Lock", SpriteShape::Padlock, kWhite},
+    Sprite{"Target", SpriteShape::Target, kWhite},
+    Sprite{"Grenade", SpriteShape::Grenade, kWhite},
+    Sprite{"DamageArc", SpriteShape::Arc, kWhite},
     Sprite{"ButtonOn", SpriteShape::RoundedRectangle, kOn},
     Sprite{"ButtonOff", SpriteShape::RoundedRectangle, kOff},
 };

@@ -10,7 +10,21 @@
 
 namespace df {
 
-enum class SpriteShape : std::uint8_t { Rectangle, RoundedRectangle, Circle, Ring, Triangle, Check, Cross, Padlock };
+// Target: a ring with four ticks and a centre dot (a sight). Grenade: a hand grenade, its lever to the right.
+// Arc: a curved band across the top of its rectangle with a point in its middle, pointing up (a hit marker).
+enum class SpriteShape : std::uint8_t {
+    Rectangle,
+    RoundedRectangle,
+    Circle,
+    Ring,
+    Triangle,
+    Check,
+    Cross,
+    Padlock,
+    Target,
+    Grenade,
+    Arc,
+};
 
 struct Sprite {
     std::string_view name;

@@ -9,10 +9,11 @@
 namespace df {
 namespace {
 
-void collect(GameObject& object, std::vector<RectTransform*>& out) {
+void collect(GameObject& object, const UiEventSystem::HiddenFilter& hidden, std::vector<RectTransform*>& out) {
     if (!object.activeInHierarchy()) return;
+    if (hidden && hidden(object)) return;
     if (RectTransform* rect = object.getComponent<RectTransform>()) out.push_back(rect);
-    for (Transform* child : object.transform().children()) collect(child->gameObject(), out);
+    for (Transform* child : object.transform().children()) collect(child->gameObject(), hidden, out);
 }
 
 bool answers(const Selectable& control) { return control.isActiveAndEnabled() && control.interactable(); }
@@ -38,15 +39,23 @@ std::vector<RectTransform*> UiEventSystem::drawOrder() const {
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<RectTransform*> out;
-    for (Canvas* canvas : roots) collect(canvas->gameObject(), out);
+    for (Canvas* canvas : roots) collect(canvas->gameObject(), m_hidden, out);
     return out;
 }
 
-Selectable* UiEventSystem::controlAt(glm::vec2 position) const {
+bool UiEventSystem::hidden(const GameObject& element) const {
+    if (!m_hidden) return false;
+    for (const Transform* t = &element.transform(); t; t = t->parent()) {
+        if (m_hidden(t->gameObject())) return true;
+    }
+    return false;
+}
+
+const RectTransform* UiEventSystem::hitAt(glm::vec2 position, Selectable*& control) const {
     const std::vector<RectTransform*> order = drawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        RectTransform& rect = **it;
-        Selectable* control = nullptr;
+        const RectTransform& rect = **it;
+        control = nullptr;
         for (Selectable* s : rect.gameObject().getComponents<Selectable>()) {
             if (s->isActiveAndEnabled()) {
                 control = s;
@@ -57,9 +66,26 @@ Selectable* UiEventSystem::controlAt(glm::vec2 position) const {
         const bool blocks = image && image->raycastTarget && image->isActiveAndEnabled();
         if (!control && !blocks) continue;
         if (!rect.screenRect().contains(position)) continue;
-        return control && answers(*control) ? control : nullptr;
+        return &rect;
     }
+    control = nullptr;
     return nullptr;
+}
+
+Selectable* UiEventSystem::controlAt(glm::vec2 position) const {
+    Selectable* control = nullptr;
+    hitAt(position, control);
+    return control && answers(*control) ? control : nullptr;
+}
+
+bool UiEventSystem::catchesPointer(glm::vec2 position) const {
+    Selectable* control = nullptr;
+    return hitAt(position, control) != nullptr;
+}
+
+bool UiEventSystem::pointerOnInterface(int pointerId) const {
+    return std::any_of(m_tracked.begin(), m_tracked.end(),
+                       [&](const Tracked& t) { return t.id == pointerId && t.onInterface; });
 }
 
 Selectable* UiEventSystem::pressedBy(int pointerId) const {
@@ -69,7 +95,21 @@ Selectable* UiEventSystem::pressedBy(int pointerId) const {
     return nullptr;
 }
 
+void UiEventSystem::dropHiddenPresses() {
+    for (Tracked& tracked : m_tracked) {
+        Selectable* control = tracked.target.get();
+        if (!control || !hidden(control->gameObject())) continue;
+        // The pointer stays the interface's until it goes up; the control lets go at once.
+        tracked.target = nullptr;
+        if (control->m_pressCount > 0) {
+            --control->m_pressCount;
+            if (control->m_pressCount == 0) control->onPressCancelled();
+        }
+    }
+}
+
 void UiEventSystem::processPointers(const std::vector<PointerState>& pointers) {
+    if (m_hidden) dropHiddenPresses();
     // Releases first, so that a control freed by one pointer can be taken by another in the same frame.
     for (std::size_t i = 0; i < m_tracked.size();) {
         Tracked& tracked = m_tracked[i];
@@ -92,8 +132,10 @@ void UiEventSystem::processPointers(const std::vector<PointerState>& pointers) {
 }
 
 void UiEventSystem::press(const PointerState& pointer) {
-    Tracked tracked{pointer.id, pointer.position, pointer.position, nullptr};
-    if (Selectable* control = controlAt(pointer.position)) {
+    Tracked tracked{pointer.id, pointer.position, pointer.position, nullptr, false};
+    Selectable* hit = nullptr;
+    tracked.onInterface = hitAt(pointer.position, hit) != nullptr;
+    if (Selectable* control = hit && answers(*hit) ? hit : nullptr) {
         tracked.target = control;
         ++control->m_pressCount;
         control->onPointerDown(PointerEvent{pointer.id, pointer.position, glm::vec2(0.0f), pointer.position});

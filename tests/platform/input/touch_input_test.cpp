@@ -1,5 +1,6 @@
 // The touch-input kit: button edges in exactly one frame from every kind of source, axes from keys, the
-// gamepad, the on-screen joystick and swipes, the input map's checks and the shipped map's names.
+// gamepad, the on-screen joystick and swipes, the on-screen controls shown and hidden by the devices in
+// use, mouse presses the interface takes, the input map's checks and the shipped map's names.
 #include "platform/input/touch_input.h"
 
 #include "platform/engine/log.h"
@@ -8,11 +9,16 @@
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_button.h"
 #include "platform/input/touch_swipe_area.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_event_system.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +193,183 @@ TEST_F(TouchInputTest, UnknownNamesReadAsNothingWithOneWarning) {
     log::clearCaptured();
     EXPECT_FALSE(input.getButtonUp("Fly"));
     EXPECT_TRUE(log::captured().empty());
+}
+
+TEST_F(TouchInputTest, TouchControlsShowOnATouchAndHideOnAnyOtherDevice) {
+    EXPECT_EQ(input.touchControlsVisible(), kTouchControlsShownAtStart);
+    using Plan = std::function<void(ScriptedInput&, std::uint64_t)>;
+    const struct {
+        const char* use;
+        Plan plan;
+        bool visible;
+    } cases[] = {
+        {"a finger down",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"a key", [](ScriptedInput& s, auto f) { s.pressKey(f, "w").releaseKey(f + 1, "w"); }, false},
+        {"a finger again",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"the mouse moved",
+         [](ScriptedInput& s, auto f) {
+             s.moveMouse(f, {3, 0});
+         },
+         false},
+        {"",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"a mouse button", [](ScriptedInput& s, auto f) { s.pressMouse(f, 1).releaseMouse(f + 1, 1); }, false},
+        {"",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"the wheel", [](ScriptedInput& s, auto f) { s.scroll(f, 1); }, false},
+        {"",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"a gamepad button",
+         [](ScriptedInput& s, auto f) { s.pressGamepadButton(f, "a").releaseGamepadButton(f + 1, "a"); }, false},
+        {"",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"a stick nudged within its rest", [](ScriptedInput& s, auto f) { s.setGamepadAxis(f, "leftx", 0.3f); }, true},
+        {"the stick pushed", [](ScriptedInput& s, auto f) { s.setGamepadAxis(f, "leftx", 0.9f); }, false},
+        {"",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 1, {20, 20}).touchUp(f + 1, 1);
+         },
+         true},
+        {"the stick held where it was", [](ScriptedInput&, auto) {}, true},
+        {"a key while a finger is on the screen",
+         [](ScriptedInput& s, auto f) {
+             s.touchDown(f, 2, {20, 20}).pressKey(f + 1, "c").touchUp(f + 2, 2);
+         },
+         true},
+        {"that key, held from then, released", [](ScriptedInput& s, auto f) { s.releaseKey(f, "c"); }, true},
+        {"a key and a finger in one frame",
+         [](ScriptedInput& s, auto f) {
+             s.pressKey(f, "x").touchDown(f, 2, {20, 20}).touchUp(f + 1, 2);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        c.plan(script, world.time().frameCount() + 1);
+        world.runFrames(4, kFrame);
+        EXPECT_EQ(input.touchControlsVisible(), c.visible) << c.use;
+    }
+}
+
+TEST_F(TouchInputTest, HiddenTouchControlsAreNotDrawnCatchNothingAndLetGo) {
+    TouchButton& fire = control<TouchButton>({100, 100}, {80, 80});
+    fire.buttonName = "Fire";
+    OnScreenJoystick& stick = control<OnScreenJoystick>({400, 200}, {200, 200});
+    UiEventSystem& ui = UiEventSystem::of(world);
+    const auto drawn = [&](const Selectable& c) {
+        const auto order = ui.drawOrder();
+        return std::find(order.begin(), order.end(), c.gameObject().getComponent<RectTransform>()) != order.end();
+    };
+
+    input.setTouchControlsVisible(false);
+    world.step(kFrame);
+    EXPECT_FALSE(drawn(fire));
+    EXPECT_FALSE(ui.catchesPointer({100, 100})) << "a hidden control lets the pointer through";
+
+    // The finger that shows them presses what it lands on.
+    const std::uint64_t f = world.time().frameCount() + 1;
+    script.touchDown(f, 0, {100, 100}).touchDown(f, 1, {450, 200});
+    world.step(kFrame);
+    EXPECT_TRUE(drawn(fire));
+    EXPECT_TRUE(input.getButton("Fire"));
+    EXPECT_FLOAT_EQ(stick.horizontal(), 0.5f);
+
+    // Hidden from outside (or by a device) while held: both let go, and stay let go under the fingers.
+    input.setTouchControlsVisible(false);
+    world.step(kFrame);
+    EXPECT_FALSE(input.getButton("Fire"));
+    EXPECT_TRUE(input.getButtonUp("Fire"));
+    EXPECT_EQ(stick.deflection(), glm::vec2(0.0f));
+    script.touchMove(world.time().frameCount() + 1, 1, {500, 200});
+    world.step(kFrame);
+    EXPECT_EQ(stick.deflection(), glm::vec2(0.0f));
+    EXPECT_TRUE(ui.pointerOnInterface(1)) << "the finger stays the interface's until it is lifted";
+
+    // The game switching the controls' group off holds as well: shown only when both allow it.
+    script.touchUp(world.time().frameCount() + 1, 0).touchUp(world.time().frameCount() + 1, 1);
+    world.step(kFrame);
+    input.setTouchControlsVisible(true);
+    fire.gameObject().setActive(false);
+    world.step(kFrame);
+    EXPECT_FALSE(drawn(fire));
+    EXPECT_TRUE(drawn(stick));
+}
+
+TEST_F(TouchInputTest, AMousePressTheInterfaceTakesNeverReachesTheMap) {
+    // A dialog panel (catches pointers) with a button on it, in the middle of the window.
+    GameObject& panel = world.createObject("Panel", canvas);
+    RectTransform& panelRect = panel.addComponent<RectTransform>();
+    panelRect.sizeDelta = {400, 300};
+    panel.addComponent<Image>().raycastTarget = true;
+    GameObject& ok = world.createObject("OK", &panel);
+    ok.addComponent<RectTransform>().sizeDelta = {100, 50};
+    int clicks = 0;
+    ok.addComponent<Button>().onClick.addListener([&] { ++clicks; });
+
+    const auto press = [&](glm::vec2 at, int button, std::uint64_t frames, glm::vec2 drag = glm::vec2(0.0f)) {
+        const std::uint64_t f = world.time().frameCount() + 1;
+        script.setMousePosition(f, at).pressMouse(f, button).moveMouse(f + 1, drag).releaseMouse(f + frames, button);
+        std::string fire;
+        float look = 0.0f;
+        for (std::uint64_t i = 0; i < frames + 2; ++i) {
+            world.step(kFrame);
+            fire += input.getButton("Fire") || input.getButtonDown("Fire") || input.getButtonUp("Fire") ? '1' : '0';
+            look += std::abs(input.getAxisRaw("Mouse X"));
+        }
+        return std::pair{fire, look};
+    };
+    EXPECT_EQ(press({640, 360}, 0, 1).first, "000") << "a click on the button";
+    EXPECT_EQ(clicks, 1);
+    const auto [held, look] = press({640, 360}, 0, 4, {30, 0});
+    EXPECT_EQ(held, "000000") << "held and dragged on the button";
+    EXPECT_FLOAT_EQ(look, 0.0f) << "a drag on the interface turns nothing";
+    EXPECT_EQ(press({800, 400}, 0, 2).first, "0000") << "on the bare panel";
+    EXPECT_EQ(press({100, 100}, 0, 2).first, "1110") << "off the interface the gun fires";
+
+    // A press on the interface stays its own when the dialog closes under it, to the release and past it.
+    const std::uint64_t f = world.time().frameCount() + 1;
+    script.setMousePosition(f, {640, 360}).pressMouse(f, 0).releaseMouse(f + 3, 0);
+    std::string fire;
+    for (int i = 0; i < 5; ++i) {
+        world.step(kFrame);
+        if (i == 0) panel.setActive(false);
+        fire += input.getButton("Fire") || input.getButtonDown("Fire") || input.getButtonUp("Fire") ? '1' : '0';
+    }
+    EXPECT_EQ(fire, "00000");
+
+    // A press that began with the pointer held for looking is the game's; unlocking under it presses nothing.
+    panel.setActive(true);
+    input.setPointerLocked(true);
+    const std::uint64_t g = world.time().frameCount() + 1;
+    script.setMousePosition(g, {640, 360}).pressMouse(g, 0).releaseMouse(g + 3, 0);
+    world.step(kFrame);
+    input.setPointerLocked(false);
+    fire.clear();
+    for (int i = 0; i < 4; ++i) {
+        world.step(kFrame);
+        fire += input.getButton("Fire") ? '1' : '0';
+    }
+    EXPECT_EQ(fire, "1100");
+    EXPECT_EQ(clicks, 2) << "the press from the locked pointer clicked nothing";
 }
 
 TEST(InputMap, RefusesMistakesAtTheirPlace) {

@@ -9,9 +9,13 @@
 #include "platform/kit/kit_types.h"
 #include "platform/kit/slow_motion.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_event_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace df::test {
 namespace {
@@ -301,6 +305,78 @@ TEST_F(FpsPlayerTest, DamageLowersHitPointsFlashesAndPointsAtTheAttacker) {
     EXPECT_FLOAT_EQ(rig.player->damageIndicator(), 0.0f);
     EXPECT_FLOAT_EQ(flash->color.a, 0.0f);
     EXPECT_FLOAT_EQ(rig.player->hitPoints, 85.0f);
+}
+
+TEST_F(FpsPlayerTest, HitsFromSeveralSidesShowAMarkerEachAtTheScreensEdge) {
+    PlayerRig rig = standing();
+    const auto attacker = [&](const char* name, glm::vec3 at) -> Transform& {
+        GameObject& o = world->createObject(name);
+        o.transform().setPosition(at);
+        return o.transform();
+    };
+    Transform& behind = attacker("Behind", {0.0f, 1.0f, -10.0f});
+    Transform& right = attacker("Right", {8.0f, 1.0f, 0.0f});
+    Transform& nearlyRight = attacker("Nearly Right", {8.0f, 1.0f, 1.5f}); // about 11 degrees off
+    Transform& aheadLeft = attacker("Ahead Left", {-5.0f, 1.0f, 5.0f});
+    rig.player->applyDamage(5.0f, &behind, false);
+    rig.player->applyDamage(5.0f, &right, false);
+    rig.player->applyDamage(5.0f, &nearlyRight, false);
+    rig.player->applyDamage(5.0f, &aheadLeft, false);
+    world->step(kKitStep);
+
+    const glm::vec2 screen = UiEventSystem::of(*world).screenSize();
+    struct Shown {
+        float direction;
+        glm::vec2 centre; // pixels, y up
+    };
+    const auto shown = [&] {
+        std::vector<Shown> out;
+        for (int i = 0; i < FpsPlayer::kDamageMarkers; ++i) {
+            const Transform* t = rig.object->transform().find("DamageHud/DamageMarker" + std::to_string(i));
+            EXPECT_NE(t, nullptr) << i;
+            if (!t) continue;
+            const Image& image = *t->gameObject().getComponent<Image>();
+            if (image.color.a <= 0.0f) continue;
+            EXPECT_EQ(image.sprite, "DamageArc");
+            out.push_back({image.rotation, t->gameObject().getComponent<RectTransform>()->screenRect().center()});
+        }
+        std::ranges::sort(out, {}, &Shown::direction);
+        return out;
+    };
+    std::vector<Shown> markers = shown();
+    ASSERT_EQ(markers.size(), 3u) << "the two hits from the right share a marker";
+    EXPECT_NEAR(markers[0].direction, -45.0f, 1.0f);
+    EXPECT_NEAR(markers[1].direction, 90.0f - 10.6f, 1.0f) << "renewed by the later hit";
+    EXPECT_NEAR(std::abs(markers[2].direction), 180.0f, 1.0f);
+    // Each sits out by the screen's edge on its own side, turned to point there.
+    EXPECT_LT(markers[0].centre.x, screen.x * 0.3f);
+    EXPECT_GT(markers[0].centre.y, screen.y * 0.7f);
+    EXPECT_GT(markers[1].centre.x, screen.x * 0.9f);
+    EXPECT_LT(markers[2].centre.y, screen.y * 0.2f);
+
+    // Turning right by 90 degrees brings the right-hand one to the top, the one behind to the left.
+    rig.input->lookX = 90.0f;
+    world->step(kKitStep);
+    world->step(kKitStep);
+    markers = shown();
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_NEAR(markers[0].direction, -135.0f, 1.0f);
+    EXPECT_NEAR(markers[1].direction, -10.6f, 1.0f);
+    EXPECT_GT(markers[1].centre.y, screen.y * 0.8f);
+    EXPECT_NEAR(markers[2].direction, 90.0f, 1.0f);
+
+    // More sides than markers: the newest takes the faintest, the oldest hit's.
+    run(0.5);
+    rig.player->applyDamage(5.0f, &attacker("Ahead Right", {7.0f, 1.0f, -7.0f}), false); // 45 after the turn
+    rig.player->applyDamage(5.0f, &attacker("Left", {0.0f, 1.0f, 10.0f}), false);
+    world->step(kKitStep);
+    markers = shown();
+    ASSERT_EQ(markers.size(), 4u);
+    const float expected[] = {-135.0f, -90.0f, -10.6f, 45.0f};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(markers[i].direction, expected[i], 1.0f) << i;
+
+    run(FpsPlayer::kIndicatorSeconds + 0.1);
+    EXPECT_TRUE(shown().empty()) << "they fade out";
 }
 
 TEST_F(FpsPlayerTest, DiesOnceAndStopsTakingDamage) {

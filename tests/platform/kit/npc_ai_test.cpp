@@ -1,6 +1,6 @@
 // The kit NPC's mind on real physics and navigation: idling then patrolling in order, seeing the player only in
 // its view cone and line of sight, hearing shots within their radius, chasing around a wall, shooting with its
-// accuracy, a fresh spawn after pause and resume, and a squad sharing its leader's target.
+// accuracy, the fight and the rounds going on after pause and resume, and a squad sharing its leader's target.
 #include "npc_scene.h"
 
 #include "platform/engine/debug_draw.h"
@@ -14,7 +14,16 @@
 namespace df::test {
 namespace {
 
-class NpcAiTest : public NpcScene {};
+class NpcAiTest : public NpcScene {
+protected:
+    // As the mission's pause and resume do: the mind off, then marked spawned and on again.
+    void pauseAndResume(NpcAi& mind, double pausedFor) {
+        mind.setEnabled(false);
+        run(pausedFor);
+        mind.markSpawned();
+        mind.setEnabled(true);
+    }
+};
 
 TEST_F(NpcAiTest, IdlesThenPatrolsItsWaypointsInOrder) {
     KitNpc& npc = spawnNpc({0, 0, -10});
@@ -178,40 +187,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, NpcAimTest,
                                            AimCase{"accuracyZeroMostlyMissesAtRange", 0.0f, 25.0f, 0.0f, 0.3f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(NpcAiTest, MarkSpawnedAfterAPauseStartsItAfresh) {
-    NpcTarget player = target({0, 0, -12});
+TEST_F(NpcAiTest, ResumedMidFightItFightsOn) {
+    NpcTarget player = target({0, 0, 8});
     KitNpc& npc = spawnNpc({0, 0, 0});
     NpcAi& mind = ai(npc);
-    mind.idleTime = 1.0f;
-    mind.waypoints = {Handle<GameObject>(waypoint({6, 0, 0})), Handle<GameObject>(waypoint({6, 0, 6}))};
-    run(4.0);
-    ASSERT_EQ(mind.state(), NpcState::Patrol);
-
-    NpcAi::hearShot(*world, player.rig.object->transform().position(), 30.0f);
-    run(0.3);
+    run(2.0);
+    ASSERT_EQ(mind.state(), NpcState::Attack);
     ASSERT_EQ(mind.target(), player.marker);
+    const int shots = mind.shotsFired();
+    ASSERT_GT(shots, 0);
 
-    // Paused: it stands, deaf.
-    mind.setEnabled(false);
-    const glm::vec3 pausedAt = npc.transform().position();
-    NpcAi::hearShot(*world, pausedAt, 30.0f);
-    run(1.0);
-    EXPECT_LT(flatDistance(npc.transform().position(), pausedAt), 0.05f);
-
-    // Resumed as a fresh spawn: no target, idle where it stands, then the patrol from the first waypoint.
-    player.marker->setEnabled(false);
-    mind.markSpawned();
-    mind.setEnabled(true);
+    pauseAndResume(mind, 1.0);
+    EXPECT_EQ(mind.shotsFired(), shots) << "a paused NPC holds its fire";
     steps(1);
-    EXPECT_EQ(mind.target(), nullptr);
-    EXPECT_EQ(mind.state(), NpcState::Idle);
-    EXPECT_EQ(mind.waypointIndex(), 0);
-    run(0.8);
-    EXPECT_EQ(mind.state(), NpcState::Idle);
-    EXPECT_LT(flatDistance(npc.transform().position(), pausedAt), 0.05f);
+    EXPECT_EQ(mind.target(), player.marker);
+    EXPECT_EQ(mind.state(), NpcState::Attack);
+    run(1.0);
+    EXPECT_GT(mind.shotsFired(), shots) << "and fires again at once, with no idle of a fresh spawn";
+}
+
+TEST_F(NpcAiTest, ResumedOnItsRoundsItWalksOnToTheWaypointItWasHeadingFor) {
+    KitNpc& npc = spawnNpc({0, 0, 0});
+    NpcAi& mind = ai(npc);
+    mind.idleTime = 0.5f;
+    mind.waypointWait = 0.2f;
+    const glm::vec3 second{6, 0, 6};
+    mind.waypoints = {Handle<GameObject>(waypoint({6, 0, 0})), Handle<GameObject>(waypoint(second)),
+                      Handle<GameObject>(waypoint({-6, 0, 0}))};
+    for (int frame = 0; frame < 600 && mind.waypointIndex() != 1; ++frame) steps(1);
+    ASSERT_EQ(mind.waypointIndex(), 1);
     run(0.5);
+    const glm::vec3 pausedAt = npc.transform().position();
+
+    pauseAndResume(mind, 1.0);
+    EXPECT_LT(flatDistance(npc.transform().position(), pausedAt), 0.05f) << "it stood while paused";
+    steps(1);
     EXPECT_EQ(mind.state(), NpcState::Patrol);
-    EXPECT_EQ(mind.waypointIndex(), 0);
+    EXPECT_EQ(mind.waypointIndex(), 1);
+    for (int frame = 0; frame < 400 && mind.waypointIndex() == 1; ++frame) steps(1);
+    EXPECT_EQ(mind.waypointIndex(), 2);
+    EXPECT_LT(flatDistance(npc.transform().position(), second), mind.waypointReach + 0.1f)
+        << "it reached the waypoint it was walking to before the pause";
 }
 
 TEST_F(NpcAiTest, SquadKeepsFormationAndTakesTheLeadersTarget) {

@@ -1,8 +1,10 @@
-// The on-disk mesh cache: a second start loads, a changed level bakes again, and a damaged file is never
-// trusted.
+// The on-disk mesh cache: a second start loads, a changed level bakes again, a damaged file is never
+// trusted, and games storing the same mesh at once all succeed.
 #include "nav_scene.h"
-
 #include "platform/nav/nav_bake.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -74,7 +76,12 @@ TEST_F(NavCache, ADamagedCacheFileIsIgnoredWithAWarningAndRebaked) {
         {"another format version", wrongVersion},
         {"a tile of another Detour version", wrongTile},
         {"empty", {}},
-        {"trailing bytes", [&] { auto b = good; b.push_back(0); return b; }()},
+        {"trailing bytes",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +102,58 @@ TEST_F(NavCache, ADamagedCacheFileIsIgnoredWithAWarningAndRebaked) {
         // The rebake put a good file back.
         EXPECT_EQ(restart().bakeSource(), NavBakeSource::Cache);
     }
+}
+
+// Two games baking the same level at once (a window beside a headless run, parallel tests) both store it, and
+// the file they leave loads.
+TEST_F(NavCache, GamesStoringTheSameMeshAtOnceAllSucceed) {
+    const NavMeshData data = *level().data();
+    setNavCacheDirectory(cacheDir() / "fresh" / "navmesh"); // the folder and its parent do not exist yet
+    constexpr int kWriters = 6;
+    constexpr int kSaves = 40;
+    std::vector<pid_t> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int n = 0; n < kSaves; ++n) failed += saveNavCache(data) ? 0 : 1;
+            ::_exit(failed);
+        }
+        writers.push_back(pid);
+    }
+    int failed = 0;
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        failed += WIFEXITED(status) ? WEXITSTATUS(status) : kSaves;
+    }
+    EXPECT_EQ(failed, 0) << "saves that found their temporary file gone";
+    const std::optional<NavMeshData> loaded = loadNavCache(data.key);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->tiles.size(), data.tiles.size());
+    // Nothing is left behind but the mesh itself.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(cacheDir() / "fresh" / "navmesh"))
+        ++files;
+    EXPECT_EQ(files, 1);
+
+    // A second start of the game reads that file.
+    EXPECT_EQ(restart().bakeSource(), NavBakeSource::Cache);
+}
+
+TEST_F(NavCache, AFolderThatCannotBeMadeIsNamedInAWarningAndTheLevelStillBakes) {
+    std::filesystem::create_directories(cacheDir());
+    std::ofstream(cacheDir() / "blocked") << "a file where the folder should be";
+    setNavCacheDirectory(cacheDir() / "blocked" / "navmesh");
+    NavMeshSurface& surface = level();
+    EXPECT_EQ(surface.bakeSource(), NavBakeSource::Baked);
+    EXPECT_TRUE(nav().mesh().samplePosition({3, 0, 3}, 0.5f).hit);
+    const auto& lines = log::captured();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) {
+        return l.level == LogLevel::Warning && l.text.starts_with("nav: cannot create the cache folder " +
+                                                                  (cacheDir() / "blocked" / "navmesh").string());
+    }));
 }
 
 TEST_F(NavCache, TheCacheFolderFollowsTheOverrideThenXdgThenHome) {

@@ -323,6 +323,7 @@ TEST_F(ImGuiLayerTest, TheAdvertsCloseButtonEndsItWithoutPaying) {
     EXPECT_FALSE(ads.rewardedVideoPlaying());
     EXPECT_EQ(paid, 0);
 
+    ads.setFill(AdFill::Placeholders);
     ads.showInterstitial(2);
     draw();
     for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {

@@ -1,9 +1,11 @@
 // The window's input: SDL events pushed into a hidden window's queue come out as the touch-input kit's
-// devices (names, y-up pixels, per-frame motion), press the interface's buttons, and the window keys
-// toggle the developer aids.
+// devices (names, y-up pixels, per-frame motion), press the interface's buttons without firing, carry a
+// script on top of them, and the window keys toggle the developer aids.
 #include "platform/engine/event.h"
 #include "platform/engine/log.h"
 #include "platform/engine/schema.h"
+#include "platform/input/input_map.h"
+#include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
 #include "platform/render/imgui_layer.h"
 #include "platform/render/renderer.h"
@@ -245,6 +247,71 @@ TEST_F(WindowInputTest, AClickAtAButtonsCentreRunsTheOperationBoundToIt) {
     mouseButton(SDL_BUTTON_LEFT, false, 420, 130);
     frame();
     EXPECT_EQ(counter.clicks, 1);
+}
+
+TEST_F(WindowInputTest, AClickOnAButtonNeverFiresAndAScriptPlaysOnTopOfTheWindow) {
+    TypeRegistry::global().component<ClickCounter>("ClickCounter");
+    auto map = readInputMap(nlohmann::json::parse(R"({"buttons": [{"name": "Fire", "mouseButtons": [0]}]})"), "map");
+    ASSERT_TRUE(map.ok());
+    input.setMap(*map);
+    GameObject& root = world.createObject("Canvas");
+    root.addComponent<Canvas>().referenceResolution = glm::vec2(kWindow);
+    root.addComponent<RectTransform>();
+    const auto makeButton = [&](const char* name, glm::vec2 at) -> ClickCounter& {
+        GameObject& object = world.createObject(name, &root);
+        RectTransform& rect = object.addComponent<RectTransform>();
+        rect.anchoredPosition = at; // from the canvas's centre, y up
+        rect.sizeDelta = {120, 60};
+        ClickCounter& counter = object.addComponent<ClickCounter>();
+        object.addComponent<Button>().onClick.addBinding(
+            EventBinding{&object, &counter, ClickCounter::staticTypeInfo()->operation("Count"), Argument{}, false});
+        return counter;
+    };
+    ClickCounter& ok = makeButton("OK", {100, 50});     // window (420, 130), y down
+    ClickCounter& next = makeButton("Next", {-200, 0}); // window (120, 180)
+
+    // A quick click (down and up before the frame) and a held one: the interface's, never the gun's.
+    std::string fire;
+    const auto watch = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            frame();
+            fire += input.getButton("Fire") || input.getButtonUp("Fire") ? '1' : '0';
+        }
+    };
+    mouseButton(SDL_BUTTON_LEFT, true, 420, 130);
+    mouseButton(SDL_BUTTON_LEFT, false, 420, 130);
+    watch(3);
+    mouseButton(SDL_BUTTON_LEFT, true, 420, 130);
+    watch(3);
+    mouseButton(SDL_BUTTON_LEFT, false, 420, 130);
+    watch(2);
+    EXPECT_EQ(fire, "00000000");
+    EXPECT_EQ(ok.clicks, 2);
+    mouseButton(SDL_BUTTON_LEFT, true, 600, 340); // the open screen: the gun's
+    watch(1);
+    mouseButton(SDL_BUTTON_LEFT, false, 600, 340);
+    watch(2);
+    EXPECT_EQ(fire.substr(8), "110");
+
+    // A scripted tap beside a real finger held on the other button: each presses its own, the window's
+    // feed neither drops the scripted finger while it is down nor adds a second press of it.
+    finger(SDL_FINGERDOWN, 5, 420.0f / kWindow.x, 130.0f / kWindow.y);
+    const std::uint64_t at = world.time().frameCount() + 1;
+    input.script().touchDown(at, 0, {120, kWindow.y - 180}).touchUp(at + 4, 0);
+    frame();
+    ASSERT_NE(UiEventSystem::of(world).pressedBy(0 + TouchInput::kScriptedTouchIds), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        EXPECT_NE(UiEventSystem::of(world).pressedBy(TouchInput::kScriptedTouchIds), nullptr) << "frame " << i;
+    }
+    frame();
+    EXPECT_EQ(next.clicks, 1);
+    EXPECT_TRUE(UiEventSystem::of(world).pressedBy(0)) << "the real finger still holds OK";
+    finger(SDL_FINGERUP, 5, 420.0f / kWindow.x, 130.0f / kWindow.y);
+    frame(); // a lifted finger shows once more
+    frame();
+    EXPECT_EQ(ok.clicks, 3);
+    EXPECT_EQ(next.clicks, 1);
 }
 
 TEST_F(WindowInputTest, TheWindowKeysToggleTheDeveloperAids) {

@@ -79,7 +79,24 @@ TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsReportedAndTheGameGoesOn) {
     EXPECT_NE(analytics.error().find("analytics.db"), std::string::npos) << analytics.error();
     analytics.logDesignEvent("Showing_Level_Selection_Screen");
     EXPECT_TRUE(analytics.events().empty());
-    EXPECT_EQ(printAnalytics(dir / "missing.db"), 1);
+}
+
+TEST_F(AnalyticsTest, OnAFreshMachineTheListSaysNoEventsAreRecordedYetAndCreatesNothing) {
+    // No progress and no analytics file yet: the default places under a new home and data folder.
+    const fs::path home = dir / "home";
+    const std::string command = "env HOME=" + home.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
+                                " XDG_STATE_HOME=" + (dir / "state").string() + " " + DF_EXECUTABLE +
+                                " --analytics 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) output += buffer.data();
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output, "dropfront: no analytics events are recorded yet (" +
+                          (dir / "data" / "dropfront" / "analytics.db").string() + " does not exist)\n");
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing created";
 }
 
 } // namespace

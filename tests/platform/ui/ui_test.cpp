@@ -1,8 +1,10 @@
-// The interface: rect layout at different window sizes, slider values and their change event, and
-// buttons pressed, released and clicked by pointers coming in through the scripted input source.
+// The interface: rect layout at different window sizes and clear of advert banners, slider values and
+// their change event, and buttons pressed, released and clicked by pointers coming in through the
+// scripted input source.
 #include "platform/engine/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
+#include "platform/services/ad_service.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -105,6 +107,52 @@ TEST_F(UiTest, LayoutFollowsTheWindowSizeThroughTheCanvasScale) {
         expectRect(bar.screenRect(), c.bar.min, c.bar.max, what + " bar");
         expectRect(inner.screenRect(), c.inner.min, c.inner.max, what + " inner");
     }
+}
+
+bool overlaps(const UiRect& a, const AdRect& b) {
+    constexpr float kEdge = 1e-3f; // rectangles that only touch do not overlap
+    return a.min.x < b.max.x - kEdge && b.min.x < a.max.x - kEdge && a.min.y < b.max.y - kEdge &&
+           b.min.y < a.max.y - kEdge;
+}
+
+TEST_F(UiTest, TheLayoutKeepsClearOfTheBannersThatShow) {
+    canvas->matchWidthOrHeight = 0.5f;
+    // The complete dialog of a mission: a backdrop over the canvas with a centred panel (it would reach
+    // over the big banner at the left), and a hint along the bottom (over the banner there).
+    RectTransform& backdrop = world.createObject("Backdrop", &canvas->gameObject()).addComponent<RectTransform>();
+    backdrop.anchorMin = {0, 0};
+    backdrop.anchorMax = {1, 1};
+    backdrop.sizeDelta = {0, 0};
+    RectTransform& panel = world.createObject("Panel", &backdrop.gameObject()).addComponent<RectTransform>();
+    panel.sizeDelta = {720, 560};
+    RectTransform& hint = world.createObject("Hint", &canvas->gameObject()).addComponent<RectTransform>();
+    hint.anchorMin = hint.anchorMax = {0.5f, 0};
+    hint.anchoredPosition = {0, 30};
+    hint.sizeDelta = {800, 40};
+
+    AdService& ads = AdService::of(world);
+    ads.showBanner();
+    expectRect(backdrop.screenRect(), {0, 0}, {1280, 720}, "no fill: no banner, the whole window");
+
+    ads.setFill(AdFill::Placeholders);
+    ads.showBanner();
+    ads.showBigBanner(BannerPosition::Left);
+    for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(800, 480), glm::vec2(2560, 1440)}) {
+        const std::string what = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
+        UiEventSystem::of(world).setScreenSize(screen);
+        const AdRect banner = *ads.bannerRect(screen);
+        const AdRect big = *ads.bigBannerRect(screen);
+        expectRect(backdrop.screenRect(), {big.max.x, banner.max.y}, screen, what + " backdrop");
+        EXPECT_NEAR(panel.screenRect().center().x, (big.max.x + screen.x) * 0.5f, 1e-2f) << what;
+        for (const RectTransform* element : {&backdrop, &panel, &hint}) {
+            for (const AdRect& ad : {banner, big})
+                EXPECT_FALSE(overlaps(element->screenRect(), ad)) << what << " " << element->gameObject().name();
+        }
+    }
+    ads.hideBanner();
+    ads.hideBigBanner();
+    expectRect(backdrop.screenRect(), {0, 0}, {2560, 1440}, "the banners gone, the whole window again");
+    EXPECT_EQ(panel.screenRect().center(), glm::vec2(1280, 720));
 }
 
 TEST_F(UiTest, SliderClampsRoundsAndRaisesItsEventOnlyOnChange) {

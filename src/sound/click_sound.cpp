@@ -1,0 +1,12 @@
+// ClickSound: forwards a control's click to the sound manager of the moment.
+#include "sound/click_sound.h"
+
+#include "sound/sound_manager_script.h"
+
+namespace df {
+
+void ClickSound::buttonClickSound() {
+    if (SoundManager_Script* sound = SoundManager_Script::_instance.get()) sound->buttonClickSound();
+}
+
+} // namespace df
