@@ -116,6 +116,11 @@ void logRun(const World& world, std::int64_t frames) {
 
 } // namespace
 
+void bringSoundManager(World& world, const std::string& startScene, const std::vector<std::string>& buildList) {
+    if (buildList.empty() || startScene == buildList.front() || SoundManager_Script::_instance) return;
+    instantiate(world, kSoundManager);
+}
+
 void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool windowed) {
     // Physics before navigation, so that every run steps them in the same order.
     PhysicsWorld::of(world);
@@ -216,9 +221,7 @@ int run(const CommandLine& options) {
         AdService::of(world).setFill(options.ads);
         if (window) addWindowSystems(world, *window);
         if (bot) world.addSystem<BotDriver>(world);
-        // The splash brings the sound manager that every later scene plays through; a run that starts past
-        // the splash (--level, --scene) brings its own, so that it is not silent.
-        if (sceneName != buildList->front() && !SoundManager_Script::_instance) instantiate(world, kSoundManager);
+        bringSoundManager(world, sceneName, *buildList);
         if (!world.loadSceneNow(sceneName)) {
             exitCode = 1;
         } else if (window) {

@@ -1,6 +1,7 @@
 // The shipped game's sound, played headless from the splash on: one sound manager, made by the splash,
 // carries the menu music, the click and the mission's music and jingles through every scene load, and the
 // game always hears through exactly one place, the camera of the moment.
+#include "app/app.h"
 #include "mission/gameplay_script_handler.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
@@ -156,6 +157,21 @@ TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryC
     expectClick();
     EXPECT_EQ(world().activeSceneName(), "Sandbox");
     EXPECT_EQ(&manager(), first.get()) << "a scene without a manager keeps the one it has";
+}
+
+// --level and --scene start past the splash: the run brings the splash's manager itself, once.
+TEST_F(ShippedSound, ARunThatStartsPastTheSplashStillHasItsOneManager) {
+    app::bringSoundManager(world(), "GamePlay", world().buildList());
+    ASSERT_TRUE(world().loadSceneNow("GamePlay")) << loggedLines();
+    confirmObjectives();
+    expectMusic("gameplay_music");
+    expectHearingFromTheCamera();
+    app::bringSoundManager(world(), "GamePlay", world().buildList());
+    m_game->runFrames(1);
+    manager(); // still exactly one
+    world().loadSceneNow("MainMenu");
+    m_game->runFrames(2);
+    expectMusic("menu_music");
 }
 
 TEST_F(ShippedSound, AMissionsEndPlaysItsJingleAndLeavesTheCameraHearing) {
