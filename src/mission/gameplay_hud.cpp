@@ -27,6 +27,7 @@ void GameplayHud::describe(TypeBuilder<GameplayHud>& type) {
         .field("miniMap", &GameplayHud::miniMap)
         .field("enemyDot", &GameplayHud::enemyDot)
         .field("miniMapRange", &GameplayHud::miniMapRange)
+        .field("northMark", &GameplayHud::northMark)
         .field("grenadeCounter", &GameplayHud::grenadeCounter)
         .field("grenadeText", &GameplayHud::grenadeText);
 }
@@ -158,6 +159,16 @@ GameObject* GameplayHud::dot(std::size_t index) {
     return m_dots[index].get();
 }
 
+void GameplayHud::showNorth(Image& mark, glm::vec2 half, float yawDegrees) {
+    RectTransform* rect = mark.gameObject().getComponent<RectTransform>();
+    if (!rect) return;
+    const glm::vec2 way = miniMapPoint(glm::vec3(0.0f, 0.0f, 1.0f), yawDegrees, 1.0f);
+    const glm::vec2 room = half - rect->sizeDelta * 0.5f;
+    // Far enough out to land on the rim whatever the panel's size.
+    rect->anchoredPosition = keepOnMap(way * (half.x + half.y + 1.0f), room);
+    mark.rotation = glm::degrees(std::atan2(way.x, way.y)); // clockwise from up
+}
+
 void GameplayHud::showMiniMap(const FpsPlayer& p) {
     const RectTransform* map = miniMap.get();
     std::size_t shown = 0;
@@ -173,6 +184,7 @@ void GameplayHud::showMiniMap(const FpsPlayer& p) {
         const glm::vec2 room = half - (dotRect ? dotRect->sizeDelta * 0.5f : glm::vec2(0.0f));
         const glm::vec3 centre = p.transform().position();
         const float yaw = p.transform().eulerAngles().y;
+        if (Image* north = northMark.get()) showNorth(*north, half, yaw);
         // Every kind of enemy soldier under the level is a target the kit's scripted player can hunt.
         for (const KitBotTarget* enemy : enemies->getComponentsInChildren<KitBotTarget>()) {
             if (!enemy->botTargetAlive()) continue;

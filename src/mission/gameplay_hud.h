@@ -36,6 +36,9 @@ public:
     // An inactive dot under the mini-map, anchored at its centre, cloned once for every living enemy shown.
     Handle<GameObject> enemyDot;
     float miniMapRange = 40.0f; // metres from the player to the panel's nearer edges; farther enemies sit on the rim
+    // A picture of an arrow (pointing up unturned) under the mini-map, anchored at its centre: it sits on
+    // the rim where north (the world's +Z) lies and points that way, turning as the player turns.
+    Handle<Image> northMark;
     // The grenade count: the panel (with its icon), shown while the player owns grenades and the mission's
     // ammunition counter shows, and its label.
     Handle<GameObject> grenadeCounter;
@@ -67,6 +70,7 @@ private:
     void showAmmo(const FpsPlayer& p);
     void showGrenades(const FpsPlayer& p);
     void showMiniMap(const FpsPlayer& p);
+    void showNorth(Image& mark, glm::vec2 half, float yawDegrees);
     GameObject* dot(std::size_t index);
     bool controlsCovered(const FpsPlayer& p) const;
     void switchControls(bool off);

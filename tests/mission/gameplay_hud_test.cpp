@@ -328,6 +328,27 @@ TEST_F(GameplayHudShipped, NothingOnTheScreenOverlapsAtCommonWindowShapes) {
     }
 }
 
+// The map turns with the player; its north mark rides the rim to where north lies and points there.
+TEST_F(GameplayHudShipped, TheNorthMarkKeepsPointingNorthAsThePlayerTurns) {
+    play(1);
+    confirm();
+    Image& mark = game->component<Image>("Interface/Mini Map/North Mark");
+    const glm::vec2 half = game->component<RectTransform>("Interface/Mini Map").sizeDelta * 0.5f;
+    const struct {
+        float yaw;      // the player's view, degrees clockwise from north seen from above
+        glm::vec2 side; // where on the map's rim north then lies
+        float rotation; // the mark's turn, clockwise on the screen
+    } cases[] = {{0, {0, 1}, 0}, {90, {-1, 0}, -90}, {180, {0, -1}, 180}, {-90, {1, 0}, 90}};
+    for (const auto& c : cases) {
+        player().transform().setRotation(fromEuler({0.0f, c.yaw, 0.0f}));
+        game->runFrames(1);
+        const glm::vec2 at = mark.gameObject().getComponent<RectTransform>()->anchoredPosition;
+        EXPECT_GT(glm::dot(glm::normalize(at), c.side), 0.999f) << "yaw " << c.yaw;
+        EXPECT_GT(std::max(std::abs(at.x) / half.x, std::abs(at.y) / half.y), 0.8f) << "on the rim, yaw " << c.yaw;
+        EXPECT_NEAR(std::remainder(mark.rotation - c.rotation, 360.0f), 0.0f, 0.5f) << "yaw " << c.yaw;
+    }
+}
+
 TEST_F(GameplayHudShipped, OnScreenControlsStayOffUnderDialogsAndAfterTheEnd) {
     play(1);
     EXPECT_TRUE(drawnControls().empty()) << "none through the objectives";

@@ -78,6 +78,7 @@ void Image::describe(TypeBuilder<Image>& type) {
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillAmount", &Image::m_fillAmount)
         .field("raycastTarget", &Image::raycastTarget)
+        .field("rotation", &Image::rotation)
         .op("setFillAmount", &Image::setFillAmount)
         .op("setSprite", &Image::setSprite);
 }

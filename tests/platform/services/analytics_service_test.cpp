@@ -4,14 +4,11 @@
 
 #include "platform/engine/log.h"
 
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 namespace df {
@@ -59,15 +56,9 @@ TEST_F(AnalyticsTest, TheFileNextToTheProgressOutlivesTheRunAndIsListedByTheExec
     }
     EXPECT_EQ(AnalyticsService(dir / "analytics.db").events().size(), 2u) << "reopened";
 
-    const std::string command = std::string(DF_EXECUTABLE) + " --analytics --prefs " + progress.string() + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) output += buffer.data();
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_EQ(output, "1970-01-02T00:00:00.000Z User_Rated_from_Main_Menu_Button\n"
+    const test::GameRun run = test::runGame("--analytics --prefs " + progress.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "1970-01-02T00:00:00.000Z User_Rated_from_Main_Menu_Button\n"
                       "1970-01-02T00:00:00.000Z Showing_Level_Selection_Screen\n");
 }
 
@@ -84,17 +75,11 @@ TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsReportedAndTheGameGoesOn) {
 TEST_F(AnalyticsTest, OnAFreshMachineTheListSaysNoEventsAreRecordedYetAndCreatesNothing) {
     // No progress and no analytics file yet: the default places under a new home and data folder.
     const fs::path home = dir / "home";
-    const std::string command = "env HOME=" + home.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
-                                " XDG_STATE_HOME=" + (dir / "state").string() + " " + DF_EXECUTABLE +
-                                " --analytics 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) output += buffer.data();
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_EQ(output, "dropfront: no analytics events are recorded yet (" +
+    const test::GameRun run =
+        test::runGame("--analytics", "HOME=" + home.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
+                                         " XDG_STATE_HOME=" + (dir / "state").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "dropfront: no analytics events are recorded yet (" +
                           (dir / "data" / "dropfront" / "analytics.db").string() + " does not exist)\n");
     EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing created";
 }
