@@ -30,12 +30,6 @@ constexpr float kNearestMeshSearch = 50.0f;
 // How far around the ground point the mesh under an airborne soldier is looked for (metres).
 constexpr float kMeshAtGround = 3.0f;
 
-bool isBelow(const GameObject& object, const Transform& root) {
-    for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (t == &root) return true;
-    return false;
-}
-
 } // namespace
 
 std::string EnemyBehaviourAI::formatPoint(const glm::vec3& point) {
@@ -70,7 +64,7 @@ void EnemyBehaviourAI::checkLevelPlacement() {
     const RaycastHit* ground = nullptr;
     const auto hits = physics.raycastAll(rayFrom, glm::vec3(0.0f, -1.0f, 0.0f), kGroundRayLength);
     for (const RaycastHit& hit : hits) {
-        if (hit.collider && isBelow(hit.collider->gameObject(), transform())) continue;
+        if (hit.collider && hit.collider->gameObject().transform().isChildOf(transform())) continue;
         ground = &hit;
         break;
     }

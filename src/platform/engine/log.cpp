@@ -157,6 +157,7 @@ void clearCaptured() {
 bool contains(std::string_view text) { return count(text) > 0; }
 
 int count(std::string_view text) {
+    const std::lock_guard lock(sink().mutex);
     const auto& lines = sink().lines;
     return static_cast<int>(
         std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));

@@ -26,11 +26,12 @@ void write(LogLevel level, std::string_view text);
 // A front-end message for the person at the terminal ("dropfront: running scene ..."): on the console even
 // when it is quiet, filed and captured as info.
 void notice(std::string_view text);
-// A diagnostic of the game's own that its design writes at error level (the "Uff" of every hit the player
+// A diagnostic that the game itself writes at error level (the "Uff" of every hit the player
 // takes): filed and captured as an error, but on the console only when it is verbose, as it reports no fault.
 void diagnosticError(std::string_view text);
 
-// Every line written since the last clear, oldest first.
+// Every line written since the last clear, oldest first. Read it on the main loop while no worker thread
+// can write (a navigation bake's workers are done before the bake returns).
 const std::vector<LogLine>& captured();
 void clearCaptured();
 // True when a captured line equals text exactly.

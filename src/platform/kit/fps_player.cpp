@@ -392,7 +392,7 @@ void FpsPlayer::showHud() {
         const Canvas* canvas = rect ? rect->canvas() : nullptr;
         if (!canvas) continue;
         // Clockwise from the top of the screen, as the direction is clockwise from the view's forward.
-        const glm::vec2 reach = glm::max(canvas->size() * 0.5f - kMarkerInset, glm::vec2(0.0f));
+        const glm::vec2 reach = glm::max(canvas->layoutRect().size() * 0.5f - kMarkerInset, glm::vec2(0.0f));
         const float radians = glm::radians(m.direction);
         rect->anchoredPosition = reach * glm::vec2(std::sin(radians), std::cos(radians));
     }

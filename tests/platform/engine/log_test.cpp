@@ -82,7 +82,7 @@ TEST_F(Log, AQuietConsoleShowsOurWarningsErrorsAndNoticesWhileTheFileAndCaptureG
                        "error: scene load refused: \"Nowhere\"\n"
                        "dropfront: running scene \"GamePlay\"\n");
 
-    // The capture keeps each line's own level: the game's "Uff" is an error to tests as its design says.
+    // The capture keeps each line's own level: the game's "Uff" stays an error to tests.
     ASSERT_EQ(log::captured().size(), 10u);
     EXPECT_EQ(log::captured()[1].level, LogLevel::Error);
     EXPECT_EQ(log::captured()[1].text, "Uff");

@@ -8,6 +8,7 @@
 #include "platform/graphics/screen_fader.h"
 #include "platform/kit/kit_types.h"
 #include "platform/kit/slow_motion.h"
+#include "platform/services/ad_service.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
@@ -377,6 +378,31 @@ TEST_F(FpsPlayerTest, HitsFromSeveralSidesShowAMarkerEachAtTheScreensEdge) {
 
     run(FpsPlayer::kIndicatorSeconds + 0.1);
     EXPECT_TRUE(shown().empty()) << "they fade out";
+}
+
+// A banner beside the view narrows the interface: the markers keep to the part left, on the screen.
+TEST_F(FpsPlayerTest, HitMarkersStayOnTheScreenBesideABanner) {
+    PlayerRig rig = standing();
+    AdService& ads = AdService::of(*world);
+    ads.setFill(AdFill::Placeholders);
+    ads.showBigBanner(BannerPosition::Left);
+    const glm::vec2 screen = UiEventSystem::of(*world).screenSize();
+    const float bannerRight = ads.bigBannerRect(screen)->max.x;
+    for (const glm::vec3 at : {glm::vec3(8, 1, 0), glm::vec3(-8, 1, 0), glm::vec3(0, 1, 8), glm::vec3(0, 1, -8)}) {
+        GameObject& attacker = world->createObject("Attacker");
+        attacker.transform().setPosition(at);
+        rig.player->applyDamage(1.0f, &attacker.transform(), false);
+    }
+    world->step(kKitStep);
+    for (int i = 0; i < FpsPlayer::kDamageMarkers; ++i) {
+        const Transform* t = rig.object->transform().find("DamageHud/DamageMarker" + std::to_string(i));
+        ASSERT_NE(t, nullptr) << i;
+        const glm::vec2 centre = t->gameObject().getComponent<RectTransform>()->screenRect().center();
+        EXPECT_GT(centre.x, bannerRight) << i;
+        EXPECT_LT(centre.x, screen.x) << i;
+        EXPECT_GT(centre.y, 0.0f) << i;
+        EXPECT_LT(centre.y, screen.y) << i;
+    }
 }
 
 TEST_F(FpsPlayerTest, DiesOnceAndStopsTakingDamage) {
