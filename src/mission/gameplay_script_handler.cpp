@@ -14,6 +14,7 @@
 #include "platform/input/touch_input.h"
 #include "platform/kit/fps_player.h"
 #include "platform/kit/npc_ai.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/services/ad_service.h"
 #include "platform/services/device.h"
 #include "platform/ui/image.h"
@@ -360,6 +361,7 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
         sound->levelFail_Or_CompleteSound(sound->levelComplete);
     }
     hide_all_game_play_buttons();
+    putWeaponAway();
 
     const int32_t* reward = element(LevelRewards, selectedLevel_Prefs);
     // The dialog is still hidden here: its label is found among inactive objects too.
@@ -378,6 +380,13 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
 
 void Gameplay_Script_Handler::level_fail_dailoug() { openFailDialog(nullptr); }
 
+void Gameplay_Script_Handler::putWeaponAway() {
+    const LevelModel* level = currentLevel();
+    const FpsPlayer* player = level ? level->player.get() : nullptr;
+    GameObject* holder = player ? player->weaponObject.get() : nullptr;
+    if (auto* inventory = holder ? holder->getComponent<WeaponInventory>() : nullptr) inventory->setHolstered(true);
+}
+
 void Gameplay_Script_Handler::failMission(const std::string& reason) { openFailDialog(&reason); }
 
 void Gameplay_Script_Handler::openFailDialog(const std::string* reason) {
@@ -395,6 +404,7 @@ void Gameplay_Script_Handler::openFailDialog(const std::string* reason) {
         sound->levelFail_Or_CompleteSound(sound->levelFail);
     }
     hide_all_game_play_buttons();
+    putWeaponAway();
     Device::of(world()).vibrate();
     setActive(level_fail, true);
     if (const Handle<GameObject>* level = element(totalLevels, selectedLevel_Prefs)) setActive(*level, false);

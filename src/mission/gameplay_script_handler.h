@@ -157,6 +157,8 @@ private:
     GameObject* chestItem() const;
     // The fail dialog; a non-null `reason` is written into the reason display, which is shown.
     void openFailDialog(const std::string* reason);
+    // The player lowers the gun under an end dialog: nothing is left to shoot at.
+    void putWeaponAway();
 
     // Bumped by every pause and resume: a delayed step acts only while the pause or resume that started
     // it is the latest.

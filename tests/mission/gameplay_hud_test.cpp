@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,22 +375,37 @@ TEST_F(GameplayHudShipped, OnScreenControlsStayOffUnderDialogsAndAfterTheEnd) {
     EXPECT_TRUE(drawnControls().empty()) << "none under the fail dialog";
 }
 
-TEST_F(GameplayHudShipped, TheGunLeavesTheViewWhenThePlayerDies) {
-    play(1);
-    confirm();
-    const GameObject& weapons = game->object("Player/Main Camera/Weapons");
-    const auto drawnParts = [&] {
-        int n = 0;
-        for (const MeshRenderer* r : weapons.getComponentsInChildren<MeshRenderer>())
-            n += r->isActiveAndEnabled() ? 1 : 0;
-        return n;
+// The gun leaves the view when the player dies and under every end dialog: nothing is left to shoot at.
+TEST_F(GameplayHudShipped, TheGunLeavesTheViewWhenThePlayerDiesAndUnderTheEndDialogs) {
+    const struct {
+        const char* end;
+        std::function<void(FpsPlayer&)> bring;
+        double dialogAfter; // seconds until the end dialog is up
+    } cases[] = {
+        {"death", [](FpsPlayer& p) { p.applyDamage(p.maximumHitPoints, nullptr, false); }, 2.5},
+        {"complete", [](FpsPlayer&) { Gameplay_Script_Handler::gsh->level_complete_dailoug(); }, 0.0},
+        {"fail", [](FpsPlayer&) { Gameplay_Script_Handler::gsh->level_fail_dailoug(); }, 0.0},
     };
-    ASSERT_GT(drawnParts(), 0) << "the pistol in hand";
-    player().applyDamage(player().maximumHitPoints, nullptr, false);
-    game->runFrames(1);
-    EXPECT_EQ(drawnParts(), 0);
-    game->runFor(2.5);
-    EXPECT_EQ(drawnParts(), 0) << "still gone under the fail dialog";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        game.reset(); // one world at a time: the old one lets go of the stored progress first
+        game = std::make_unique<ShippedGame>();
+        play(1);
+        confirm();
+        const GameObject& weapons = game->object("Player/Main Camera/Weapons");
+        const auto drawnParts = [&] {
+            int n = 0;
+            for (const MeshRenderer* r : weapons.getComponentsInChildren<MeshRenderer>())
+                n += r->isActiveAndEnabled() ? 1 : 0;
+            return n;
+        };
+        ASSERT_GT(drawnParts(), 0) << "the pistol in hand";
+        c.bring(player());
+        game->runFrames(1);
+        EXPECT_EQ(drawnParts(), 0);
+        game->runFor(c.dialogAfter);
+        EXPECT_EQ(drawnParts(), 0) << "still gone under the dialog";
+    }
 }
 
 } // namespace
