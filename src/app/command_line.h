@@ -10,6 +10,14 @@
 
 namespace df::app {
 
+// The ranges the numbers on the command line are held to: wide enough for any run a person means, narrow
+// enough that none runs for ever or never finishes a second.
+constexpr double kMinimumStep = 1e-4;               // --step, seconds
+constexpr double kMaximumStep = 1.0;                // --step, seconds
+constexpr double kMaximumSeconds = 86400.0;         // --seconds and --at: a day
+constexpr std::int64_t kMaximumFrames = 10'000'000; // --frames: about two days at 60 frames a second
+constexpr int kMaximumWindowSide = 16384;           // --window, each side
+
 struct CommandLine {
     bool headless = false;
     bool check = false;

@@ -55,9 +55,10 @@ WindowRunResult runWindowed(World& world, Window& window, const WindowRun& run) 
         if (run.frames && result.frames >= *run.frames) break;
         if (run.seconds && played + 1e-9 >= *run.seconds) break;
     }
-    if (run.screenshot) {
-        std::error_code ec;
-        result.screenshotWritten = screenshotAsked && std::filesystem::exists(*run.screenshot, ec);
+    // Only this run's write counts: a file left at the path by an earlier run proves nothing.
+    if (screenshotAsked) {
+        const auto& shot = window.lastScreenshot();
+        result.screenshotWritten = shot && shot->path == *run.screenshot && shot->written();
     }
     return result;
 }

@@ -22,7 +22,7 @@ struct WindowRun {
 
 struct WindowRunResult {
     std::int64_t frames = 0;
-    bool screenshotWritten = false; // the file asked for exists after the run
+    bool screenshotWritten = false; // this run wrote the file asked for (the window logs why not)
 };
 
 // Adds, after the engine's systems, the Renderer, then the ImGuiLayer, and makes the window's input the

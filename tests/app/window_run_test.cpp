@@ -6,7 +6,9 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -35,7 +37,9 @@ TEST_F(WindowRunTest, ScreenshotOfTheSandboxShowsSkyGroundAndPanel) {
     std::string reason;
     if (!df::test::displayAvailable(&reason)) GTEST_SKIP() << reason;
 
+    // A file left by an earlier run is replaced, not taken for this one's.
     const fs::path shot = dir / "sandbox.png";
+    { std::ofstream(shot) << "an older file, no PNG"; }
     const GameRun run = runGame("--scene Sandbox --window 640x360 --screenshot " + shot.string() + " --at 2 --prefs " +
                                 (dir / "progress.db").string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -45,6 +49,9 @@ TEST_F(WindowRunTest, ScreenshotOfTheSandboxShowsSkyGroundAndPanel) {
     const auto image = df::test::readPng(shot, error);
     ASSERT_TRUE(image) << error;
     ASSERT_EQ(image->size, glm::ivec2(640, 360));
+
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".part") << "no half-written file is left behind: " << entry.path();
 
     std::set<std::uint32_t> colours;
     for (int y = 0; y < image->size.y; y += 4) {
@@ -71,6 +78,53 @@ TEST_F(WindowRunTest, ScreenshotOfTheSandboxShowsSkyGroundAndPanel) {
     EXPECT_GT(outside.b, outside.r + 20) << "sky around the panel: " << show(outside);
     EXPECT_LT(brightness(panel), 70) << "the dark panel: " << show(panel);
     EXPECT_LT(brightness(panel) + 50, brightness(outside));
+}
+
+// A screenshot that cannot be written fails the run, whatever already sits at the path, and leaves
+// what was there as it was.
+TEST_F(WindowRunTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    std::string reason;
+    if (!df::test::displayAvailable(&reason)) GTEST_SKIP() << reason;
+
+    const fs::path folderAtPath = dir / "folder.png";
+    fs::create_directories(folderAtPath);
+    const fs::path plain = dir / "plain.txt";
+    { std::ofstream(plain) << "a plain file"; }
+    // A stale screenshot in a folder this run may not write to (root writes anywhere, so that case
+    // needs an ordinary user).
+    const fs::path readOnly = dir / "read-only";
+    fs::create_directories(readOnly);
+    const fs::path stale = readOnly / "stale.png";
+    { std::ofstream(stale) << "an older screenshot"; }
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+
+    const struct {
+        fs::path shot;
+        std::string why;
+        bool needsOrdinaryUser;
+    } cases[] = {
+        {folderAtPath, folderAtPath.string() + ": is a folder, not a file", false},
+        {plain / "shot.png", (plain / "shot.png").string() + ": cannot make the folder " + plain.string(), false},
+        {stale, stale.string() + ": ", true},
+    };
+    for (const auto& c : cases) {
+        if (c.needsOrdinaryUser && ::geteuid() == 0) continue;
+        SCOPED_TRACE(c.shot.string());
+        const GameRun run = runGame("--scene Sandbox --window 320x180 --screenshot " + c.shot.string() + " --prefs " +
+                                    (dir / "progress.db").string());
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("screenshot failed: " + c.why), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("dropfront: the screenshot " + c.shot.string() + " was not written"),
+                  std::string::npos)
+            << run.output;
+    }
+    EXPECT_TRUE(fs::is_directory(folderAtPath));
+    EXPECT_EQ(fs::file_size(plain), std::string("a plain file").size());
+    EXPECT_EQ(fs::file_size(stale), std::string("an older screenshot").size()) << "the stale file is left as it was";
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(readOnly)) ++entries;
+    EXPECT_EQ(entries, 1u) << "nothing half-written beside it";
+    fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 TEST_F(WindowRunTest, WithoutADisplayTheDemoRunsHeadless) {

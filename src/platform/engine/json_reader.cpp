@@ -30,6 +30,94 @@ std::string framesPointer(const std::vector<Frame>& frames) {
     return pointer;
 }
 
+// The pointer of the value the parser is reading now, before it has been handed over: the innermost
+// frame's key, or the index its next element gets.
+std::string pendingValuePointer(const std::vector<Frame>& frames) {
+    if (frames.empty()) return "";
+    const Frame& top = frames.back();
+    return framesPointer(frames) + "/" + (top.object ? pointerToken(top.key) : std::to_string(top.next));
+}
+
+// "line L, column C" of the first bracket that opens a level beyond kMaxJsonDepth, or nothing. Brackets
+// inside strings do not count; the text need not be well-formed (the parser reports that).
+std::optional<std::string> tooDeepAt(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+            continue;
+        }
+        if (inString) {
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return "line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// The number in nlohmann's "number overflow parsing '1e999'", or the whole message.
+std::string overflowedNumber(const std::string& what) {
+    const auto open = what.find('\'');
+    const auto close = what.rfind('\'');
+    if (open == std::string::npos || close <= open) return what;
+    return what.substr(open + 1, close - open - 1);
+}
+
+// Writes `value` as dump() would into `out` for as long as `out` stays within `limit` characters; false
+// as soon as it would not, having written at most a few characters past it.
+bool dumpWithin(const nlohmann::json& value, std::string& out, std::size_t limit) {
+    switch (value.type()) {
+    case json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const json& item : value) {
+            if (!first) out += ',';
+            first = false;
+            if (out.size() > limit || !dumpWithin(item, out, limit)) return false;
+        }
+        out += ']';
+        break;
+    }
+    case json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value.items()) {
+            if (!first) out += ',';
+            first = false;
+            if (out.size() + key.size() > limit) return false;
+            out += jsonQuote(key);
+            out += ':';
+            if (out.size() > limit || !dumpWithin(item, out, limit)) return false;
+        }
+        out += '}';
+        break;
+    }
+    case json::value_t::string:
+        if (out.size() + value.get_ref<const std::string&>().size() > limit) return false;
+        out += value.dump();
+        break;
+    default: out += value.dump(); break;
+    }
+    return out.size() <= limit;
+}
+
 // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 12: what";
 // this keeps "line 3, column 12" and "what".
 void splitParseMessage(const std::string& what, std::string& location, std::string& detail) {
@@ -85,10 +173,9 @@ Result<json> parseJson(std::string_view text, const std::string& file) {
             Frame& top = frames.back();
             top.key = parsed.get<std::string>();
             if (!top.keys.insert(top.key).second) {
-                frames.emplace_back(); // the pointer names the key itself
-                errors.push_back(
-                    {file, framesPointer(frames), "each key once in an object", jsonQuote(top.key) + " a second time"});
-                frames.pop_back();
+                // The pointer names the key itself.
+                errors.push_back({file, pendingValuePointer(frames), "each key once in an object",
+                                  jsonQuote(top.key) + " a second time"});
             }
             break;
         }
@@ -96,6 +183,10 @@ Result<json> parseJson(std::string_view text, const std::string& file) {
         }
         return true;
     };
+    if (auto deep = tooDeepAt(text)) {
+        return LoadError{file, *deep, "arrays and objects nested at most " + std::to_string(kMaxJsonDepth) + " deep",
+                         "one level more"};
+    }
     json document;
     try {
         document = json::parse(text.begin(), text.end(), callback);
@@ -103,6 +194,14 @@ Result<json> parseJson(std::string_view text, const std::string& file) {
         std::string location, detail;
         splitParseMessage(e.what(), location, detail);
         return LoadError{file, location, "well-formed JSON", detail};
+    } catch (const json::out_of_range& e) {
+        // The only one the parser throws: a number beyond a double, thrown before the value is handed over.
+        errors.push_back(
+            {file, pendingValuePointer(frames), "a number within the range of a double", overflowedNumber(e.what())});
+        return errors;
+    } catch (const json::exception& e) {
+        errors.push_back({file, pendingValuePointer(frames), "JSON the reader can hold", e.what()});
+        return errors;
     }
     if (!errors.empty()) return errors;
     return document;
@@ -123,8 +222,8 @@ std::string describeJson(const json& value) {
     switch (value.type()) {
     case json::value_t::array:
     case json::value_t::object: {
-        std::string text = value.dump();
-        if (text.size() <= kShortEnough) return text;
+        std::string text;
+        if (dumpWithin(value, text, kShortEnough)) return text;
         const std::string count = std::to_string(value.size());
         return value.is_array() ? "an array of " + count + " items" : "an object with " + count + " keys";
     }

@@ -19,14 +19,18 @@
 
 namespace df {
 
-// Parses a whole document. Malformed text gives one error at "line L, column C"; every duplicate key is
-// an error at its pointer.
+// Arrays and objects inside one another, counting the outermost as 1. Everything that walks a document
+// (the readers, dumping, copying) recurses once per level, so deeper text is refused before it is parsed.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+// Parses a whole document. Malformed text, or text nested deeper than kMaxJsonDepth, gives one error at
+// "line L, column C"; every duplicate key and every number too large for a double is an error at its pointer.
 Result<nlohmann::json> parseJson(std::string_view text, const std::string& file);
 // Reads and parses a file; `file` is the name errors show.
 Result<nlohmann::json> readJsonFile(const std::filesystem::path& path, const std::string& file);
 
 // A value as an error message shows it: strings quoted, numbers as written, short arrays and objects in
-// full, long ones by their size.
+// full, long ones by their size (found without writing out more than the short form).
 std::string describeJson(const nlohmann::json& value);
 
 // A string as JSON writes it: in double quotes, escaped.

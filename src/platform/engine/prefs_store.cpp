@@ -1,15 +1,25 @@
-// The progress store on SQLite: opening and checking the file, loading it into memory, and committing
-// each frame's writes in one transaction.
+// The progress store on SQLite: locking and opening the file, telling ours from other programs' databases,
+// checking and loading it into memory, and committing each frame's writes in one transaction.
 #include "platform/engine/prefs_store.h"
 
 #include "platform/engine/detail/sqlite_handle.h"
 #include "platform/engine/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -28,6 +38,31 @@ struct detail::PrefsConnection {
     detail::SqliteStatement eraseAll;
 };
 
+// The advisory lock on "<file>.lock" that keeps a second store, in this process or another, off the file.
+// flock() belongs to the open file description, so two opens in one process exclude each other too, and
+// the system drops it with the descriptor when the process ends, a crash or a kill included.
+struct detail::PrefsLock {
+    int fd = -1;
+    std::filesystem::path created; // the lock file, when this lock made it: removed again on a refusal
+
+    // Before letting go of a file that is not ours: no lock file of ours stays beside it.
+    void removeCreated() {
+        if (!created.empty()) {
+            ::unlink(created.c_str());
+            created.clear();
+        }
+    }
+
+    PrefsLock() = default;
+    PrefsLock(const PrefsLock&) = delete;
+    PrefsLock& operator=(const PrefsLock&) = delete;
+    ~PrefsLock() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
 namespace {
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "stored ints are 32-bit");
@@ -37,6 +72,9 @@ constexpr const char* kMemoryName = ":memory:";
 // How long a commit waits for another connection (a second copy of the game, a developer's sqlite3
 // shell) to let go of the file before it counts as failed (milliseconds).
 constexpr int kBusyTimeoutMs = 250;
+
+// PRAGMA application_id of our progress files ("DFPG"): the header says the file is the game's.
+constexpr std::uint32_t kApplicationId = 0x44465047;
 
 // Values of the kind column. Zero is not used, so that a NULL or a default never reads as a kind.
 enum class ValueKind : int { Int = 1, Float = 2, String = 3 };
@@ -97,7 +135,7 @@ bool sameValue(const detail::PrefsValue& a, const detail::PrefsValue& b) {
 // How a step of opening a file went: fine, the file is damaged (and why), or a failure that a fresh
 // file would not cure (and why).
 struct OpenAttempt {
-    enum class Outcome { Ready, Damaged, Failed };
+    enum class Outcome { Ready, Damaged, Failed, Foreign };
     Outcome outcome = Outcome::Failed;
     std::string reason;
 
@@ -107,6 +145,34 @@ struct OpenAttempt {
 OpenAttempt ready() { return {OpenAttempt::Outcome::Ready, {}}; }
 OpenAttempt failed(std::string reason) { return {OpenAttempt::Outcome::Failed, std::move(reason)}; }
 OpenAttempt damaged(std::string reason) { return {OpenAttempt::Outcome::Damaged, std::move(reason)}; }
+
+std::string hexId(std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", id);
+    return text;
+}
+
+OpenAttempt foreign(const std::string& why) {
+    return {OpenAttempt::Outcome::Foreign,
+            "it is another program's SQLite database (" + why + "); it was left as it was"};
+}
+
+// The application id in the header of an SQLite file (big-endian at byte 68), read without SQLite so
+// that another program's file is refused before anything opens it; empty when `file` is not an SQLite
+// file at all (missing, short, other bytes), which SQLite then judges.
+std::optional<std::uint32_t> headerApplicationId(const fs::path& file) {
+    constexpr std::string_view kMagic{"SQLite format 3\0", 16};
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 100> header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) {
+        return std::nullopt;
+    }
+    if (std::string_view(reinterpret_cast<const char*>(header.data()), kMagic.size()) != kMagic) {
+        return std::nullopt;
+    }
+    return std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 | std::uint32_t{header[70]} << 8 |
+           std::uint32_t{header[71]};
+}
 
 // Classifies an SQLite error met while reading the file.
 OpenAttempt readError(sqlite3* db, int code, std::string_view doing) {
@@ -201,6 +267,80 @@ OpenAttempt checkShape(sqlite3* db, bool& tableExists) {
     return ready();
 }
 
+// Ours: our application id, or none with nothing in it but our table (a file from before the id, or a
+// new one), which `unstamped` reports so that it gets the id. Anything else is another program's.
+OpenAttempt checkOwner(sqlite3* db, bool& unstamped) {
+    unstamped = false;
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &raw, nullptr);
+    detail::SqliteStatement idQuery(raw);
+    if (rc != SQLITE_OK || (rc = sqlite3_step(idQuery.get())) != SQLITE_ROW) {
+        return readError(db, rc, "reading the file's application id");
+    }
+    const auto id = static_cast<std::uint32_t>(sqlite3_column_int64(idQuery.get(), 0));
+    if (id == kApplicationId) {
+        return ready();
+    }
+    if (id != 0) {
+        return foreign("application id " + hexId(id) + ", ours is " + hexId(kApplicationId));
+    }
+
+    // SQLite's own objects (sqlite_sequence, the prefs key's automatic index) start with "sqlite_".
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT type, name FROM sqlite_schema WHERE lower(name) <> 'prefs' "
+                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 1",
+                            -1, &raw, nullptr);
+    detail::SqliteStatement others(raw);
+    if (rc != SQLITE_OK) {
+        return readError(db, rc, "reading the schema");
+    }
+    rc = sqlite3_step(others.get());
+    if (rc == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(others.get(), 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(others.get(), 1));
+        return foreign(std::string("no application id, and a ") + (type != nullptr ? type : "?") + " \"" +
+                       (name != nullptr ? name : "") + "\" that is not ours");
+    }
+    if (rc != SQLITE_DONE) {
+        return readError(db, rc, "reading the schema");
+    }
+    unstamped = true;
+    return ready();
+}
+
+// A percent-encoded "file:" URI that opens `file` as immutable: read-only, without locks and without
+// touching a write-ahead log, so that looking into a file that may not be ours leaves no side files.
+std::string immutableUri(const std::string& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// A file without an application id, looked into before the store's own connection opens it (which
+// would leave a write-ahead log and its index beside a file in that mode): another program's is refused
+// here untouched. Ready also when the file cannot be read this way; the store's connection judges it.
+OpenAttempt checkOwnerUntouched(const std::string& file) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(immutableUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    detail::SqliteDb db(raw);
+    if (rc != SQLITE_OK) {
+        return ready();
+    }
+    bool unstamped = false;
+    OpenAttempt attempt = checkOwner(db.get(), unstamped);
+    return attempt.outcome == OpenAttempt::Outcome::Foreign ? attempt : ready();
+}
+
 // Everything the store needs from the file, or why it could not get it.
 struct Opening {
     OpenAttempt attempt;
@@ -282,6 +422,11 @@ Opening connect(const std::string& name) {
     // damaged file is moved aside exactly as it was found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+    bool unstamped = false;
+    opening.attempt = checkOwner(db, unstamped);
+    if (!opening.attempt.ready()) {
+        return opening;
+    }
     opening.attempt = checkIntegrity(db);
     if (!opening.attempt.ready()) {
         return opening;
@@ -305,9 +450,11 @@ Opening connect(const std::string& name) {
         const char* sql;
         const char* doing;
     };
+    const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId);
     const Setup setup[] = {
         {"PRAGMA journal_mode=WAL", "switching to write-ahead logging"},
         {"PRAGMA synchronous=FULL", "setting full synchronous writes"},
+        {unstamped ? stamp.c_str() : "SELECT 1", "stamping the file with the game's application id"},
         {kCreateTable, "creating the prefs table"},
         // Takes and releases the write lock, so that a file we may read but not write fails here.
         {"BEGIN IMMEDIATE; COMMIT", "taking the write lock"},
@@ -376,6 +523,51 @@ fs::path moveAside(const fs::path& file, std::string& error) {
     return target;
 }
 
+// A folder the store cannot create its files in (the database, its write-ahead log, the lock) is
+// reported as such up front; SQLite would only say that it could not read the file. Empty when writable.
+std::string unwritableFolder(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return {};
+    }
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        return "the folder " + folder.string() + " is read-only (" + std::strerror(error) + ")";
+    }
+    return {}; // a missing or odd folder: the steps after this one name what is wrong with it
+}
+
+// Takes the lock beside `file` (through symbolic links, so that every name of one file shares one
+// lock); the held lock, or null with `error` set.
+std::unique_ptr<detail::PrefsLock> lockFile(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(file, ec);
+    if (ec || resolved.empty()) {
+        resolved = file;
+    }
+    const fs::path lockPath = withSuffix(resolved, ".lock");
+    auto lock = std::make_unique<detail::PrefsLock>();
+    lock->fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (lock->fd >= 0) {
+        lock->created = lockPath;
+    } else if (errno == EEXIST) {
+        lock->fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    if (lock->fd < 0) {
+        error = "cannot create the lock file " + lockPath.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    int rc = 0;
+    while ((rc = ::flock(lock->fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (rc != 0) {
+        const int reason = errno;
+        error = reason == EWOULDBLOCK ? "another copy of the game has it open (it holds " + lockPath.string() + ")"
+                                      : "cannot lock " + lockPath.string() + ": " + std::strerror(reason);
+        return nullptr;
+    }
+    return lock;
+}
+
 } // namespace
 
 PrefsStore::OpenResult PrefsStore::open(const fs::path& file) {
@@ -395,6 +587,26 @@ PrefsStore::OpenResult PrefsStore::open(const fs::path& file) {
         }
     }
 
+    std::unique_ptr<detail::PrefsLock> lock;
+    if (!inMemory) {
+        if (const std::string readOnly = unwritableFolder(file); !readOnly.empty()) {
+            return fail(readOnly);
+        }
+        // Checked before SQLite opens the file, and before the lock: nothing at all is left beside it.
+        if (const auto id = headerApplicationId(file); id && *id != 0 && *id != kApplicationId) {
+            return fail(foreign("application id " + hexId(*id) + ", ours is " + hexId(kApplicationId)).reason);
+        } else if (id && *id == 0) {
+            if (const OpenAttempt owner = checkOwnerUntouched(name); owner.outcome == OpenAttempt::Outcome::Foreign) {
+                return fail(owner.reason);
+            }
+        }
+        std::string lockError;
+        lock = lockFile(file, lockError);
+        if (!lock) {
+            return fail(lockError);
+        }
+    }
+
     Opening opening = connect(name);
     if (opening.attempt.outcome == OpenAttempt::Outcome::Damaged && !inMemory) {
         const std::string reason = opening.attempt.reason;
@@ -408,10 +620,14 @@ PrefsStore::OpenResult PrefsStore::open(const fs::path& file) {
         opening = connect(name);
     }
     if (!opening.attempt.ready()) {
+        if (lock && opening.attempt.outcome == OpenAttempt::Outcome::Foreign) {
+            lock->removeCreated(); // the connection closed when connect() returned
+        }
         return fail(opening.attempt.reason);
     }
-    return OpenResult{
-        std::unique_ptr<PrefsStore>(new PrefsStore(file, std::move(opening.connection), std::move(opening.values))), {}};
+    return OpenResult{std::unique_ptr<PrefsStore>(new PrefsStore(file, std::move(lock), std::move(opening.connection),
+                                                                 std::move(opening.values))),
+                      {}};
 }
 
 std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
@@ -435,8 +651,10 @@ fs::path PrefsStore::defaultPath() {
     return fs::path("dropfront") / "progress.db";
 }
 
-PrefsStore::PrefsStore(fs::path path, std::unique_ptr<detail::PrefsConnection> connection, ValueMap values)
-    : m_path(std::move(path)), m_connection(std::move(connection)), m_values(std::move(values)) {}
+PrefsStore::PrefsStore(fs::path path, std::unique_ptr<detail::PrefsLock> lock,
+                       std::unique_ptr<detail::PrefsConnection> connection, ValueMap values)
+    : m_path(std::move(path)), m_lock(std::move(lock)), m_connection(std::move(connection)),
+      m_values(std::move(values)) {}
 
 PrefsStore::~PrefsStore() {
     if (hasUnsavedWrites() && !commit()) {

@@ -17,6 +17,7 @@ namespace df {
 
 namespace detail {
 struct PrefsConnection;
+struct PrefsLock;
 struct PrefsKeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
@@ -44,7 +45,10 @@ public:
 
     // Opens or creates the store at `file`, creating its parent directories. A file that is not a
     // valid store is moved aside to "<file>.corrupt-YYYYMMDD-HHMMSS" with a warning and replaced by a
-    // fresh one. Never throws.
+    // fresh one. Refused, and left exactly as it is: another program's SQLite database (an application
+    // id not ours, or tables of its own), and a file another store holds (in this process or another),
+    // through the lock on "<file>.lock" that the store keeps for its whole life and the system drops
+    // when the process ends however it ends. Never throws.
     static OpenResult open(const std::filesystem::path& file);
     // A store that lives in memory only, for tests and for running without a save file.
     static std::unique_ptr<PrefsStore> inMemory();
@@ -87,7 +91,8 @@ private:
     using ValueMap = detail::PrefsValueMap;
     using KeySet = std::unordered_set<std::string, detail::PrefsKeyHash, std::equal_to<>>;
 
-    PrefsStore(std::filesystem::path path, std::unique_ptr<detail::PrefsConnection> connection, ValueMap values);
+    PrefsStore(std::filesystem::path path, std::unique_ptr<detail::PrefsLock> lock,
+               std::unique_ptr<detail::PrefsConnection> connection, ValueMap values);
 
     const Value* find(std::string_view key) const;
     void write(std::string_view key, Value value);
@@ -96,6 +101,7 @@ private:
     bool commit();
 
     std::filesystem::path m_path;
+    std::unique_ptr<detail::PrefsLock> m_lock; // before the connection: let go only once the file is closed
     std::unique_ptr<detail::PrefsConnection> m_connection;
     ValueMap m_values;
     KeySet m_dirty;               // keys whose value in memory the file does not have yet

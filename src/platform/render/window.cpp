@@ -6,11 +6,14 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -25,21 +28,48 @@ glm::u8vec4 RgbaImage::at(int x, int y) const {
 }
 
 bool writePng(const std::filesystem::path& path, const RgbaImage& image, std::string& error) {
+    namespace fs = std::filesystem;
     if (image.size.x <= 0 || image.size.y <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.size.x) * static_cast<std::size_t>(image.size.y) * 4) {
         error = path.string() + ": the image is empty or its pixels do not match its size";
         return false;
     }
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (path.empty() || !path.has_filename()) {
+        error = "\"" + path.string() + "\": a screenshot needs a file name";
+        return false;
+    }
+    if (fs::is_directory(path, ec)) {
+        error = path.string() + ": is a folder, not a file";
+        return false;
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            error = path.string() + ": cannot make the folder " + folder.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    // The image goes to a name of its own beside the target and replaces it only when complete, so that a
+    // failed write never leaves a torn file, nor an older file that could pass for this one.
+    const fs::path part = folder / (".dropfront-screenshot-" + std::to_string(::getpid()) + ".part");
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.size.x);
     png.height = static_cast<png_uint_32>(image.size.y);
     png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) {
+    if (!png_image_write_to_file(&png, part.c_str(), 0, image.pixels.data(), 0, nullptr)) {
         error = path.string() + ": " + png.message;
         png_image_free(&png);
+        fs::remove(part, ec);
+        return false;
+    }
+    fs::rename(part, path, ec);
+    if (ec) {
+        error = path.string() + ": cannot replace it: " + ec.message();
+        std::error_code ignored;
+        fs::remove(part, ignored);
         return false;
     }
     return true;
@@ -254,6 +284,7 @@ void Window::swapBuffers() {
             log::notice("screenshot: " + m_screenshotPath.string());
         else
             log::error("screenshot failed: " + error);
+        m_lastScreenshot = ScreenshotOutcome{.path = m_screenshotPath, .error = std::move(error)};
     }
     SDL_GL_SwapWindow(m_window);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct RgbaImage {
 
 // Writes the image as an RGBA PNG; false with the reason in `error`.
 bool writePng(const std::filesystem::path& path, const RgbaImage& image, std::string& error);
+
+// What became of a screenshot a window was asked for.
+struct ScreenshotOutcome {
+    std::filesystem::path path;
+    std::string error; // empty when the file was written
+    bool written() const { return error.empty(); }
+};
 
 class Window {
 public:
@@ -59,6 +67,8 @@ public:
     // Asks for a PNG of the next finished frame: taken in swapBuffers, just before the swap (after
     // everything, 3D and interface, was drawn). Logs "screenshot: <path>" or the error.
     void requestScreenshot(std::filesystem::path path);
+    // The last screenshot taken by swapBuffers, written or not; empty before the first.
+    const std::optional<ScreenshotOutcome>& lastScreenshot() const { return m_lastScreenshot; }
     RgbaImage readPixels() const; // the back buffer now
     void swapBuffers();
 
@@ -72,6 +82,7 @@ private:
     bool m_closeRequested = false;
     std::filesystem::path m_screenshotPath;
     bool m_screenshotRequested = false;
+    std::optional<ScreenshotOutcome> m_lastScreenshot;
 };
 
 } // namespace df

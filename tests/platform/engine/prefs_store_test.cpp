@@ -1,5 +1,6 @@
 // The progress store: typed values, frame batching, persistence across processes, surviving kills,
-// damaged files moved aside, files that cannot be opened, and commits that fail.
+// damaged files moved aside, other programs' databases refused, one store per file, files that cannot be
+// opened, and commits that fail.
 #include "platform/engine/prefs_store.h"
 #include "platform/engine/world.h"
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -55,6 +57,7 @@ public:
         return queryText("SELECT quote(value) FROM prefs WHERE key = ?1", key);
     }
     std::optional<std::string> integrity() const { return queryText("PRAGMA integrity_check", {}); }
+    std::optional<std::string> applicationId() const { return queryText("PRAGMA application_id", {}); }
     void exec(const char* sql) const { ASSERT_EQ(sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
 
 private:
@@ -352,7 +355,8 @@ TEST_F(PrefsStoreTest, ValuesSurviveAProcessRestartBothWays) {
         EXPECT_EQ(store->getString("robot"), "robot3");
     }
 
-    // The parent keeps its store open: an ended frame is on disk without closing anything.
+    // The parent keeps its store open (so no other store may open the file): an ended frame is on disk
+    // without closing anything, as another process reading the file sees.
     auto store = openStore();
     ASSERT_TRUE(store);
     store->beginFrame();
@@ -361,15 +365,15 @@ TEST_F(PrefsStoreTest, ValuesSurviveAProcessRestartBothWays) {
     store->deleteKey("robot");
     store->endFrame();
     const int seen = runInChild([&] {
-        auto result = PrefsStore::open(file);
-        if (!result) {
-            return 10;
+        RawFile disk(file);
+        if (!disk.ok()) {
+            return 16;
         }
         int wrong = 0;
-        wrong |= result.store->getInt("UnlockedLevelsPrefs") == 7 ? 0 : 1;
-        wrong |= result.store->getFloat("savedMusicVolume") == 1.0f ? 0 : 2;
-        wrong |= result.store->hasKey("robot") ? 4 : 0;
-        wrong |= result.store->getInt("cashEarned") == 1250 ? 0 : 8;
+        wrong |= disk.value("UnlockedLevelsPrefs") == "7" ? 0 : 1;
+        wrong |= disk.value("savedMusicVolume") == "1.0" ? 0 : 2;
+        wrong |= disk.value("robot") ? 4 : 0;
+        wrong |= disk.value("cashEarned") == "1250" ? 0 : 8;
         return wrong;
     });
     EXPECT_EQ(seen, 0) << "bits of the values the child read wrong: 1 level, 2 volume, 4 deleted key, 8 cash";
@@ -745,6 +749,203 @@ TEST_F(PrefsStoreTest, DefaultPathFollowsTheDataHomeConvention) {
     }
     savedDataHome ? ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
     savedHome ? ::setenv("HOME", savedHome->c_str(), 1) : ::unsetenv("HOME");
+}
+
+
+// Every file in `folder` with its size and a hash of its bytes (short enough to print on a failure).
+std::map<std::string, std::pair<std::size_t, std::size_t>> folderContents(const fs::path& folder) {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string bytes = readBytes(entry.path());
+        files[entry.path().filename().string()] = {bytes.size(), std::hash<std::string>{}(bytes)};
+    }
+    return files;
+}
+
+struct ForeignCase {
+    const char* name;
+    const char* sql; // builds the other program's database
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
+
+class ForeignDatabaseTest : public PrefsStoreTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignDatabaseTest, IsRefusedNamingTheFileAndLeftByteForByte) {
+    {
+        RawFile other(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(other.ok());
+        other.exec(GetParam().sql);
+    }
+    const auto before = folderContents(file.parent_path());
+    log::clearCaptured();
+
+    const PrefsStore::OpenResult result = PrefsStore::open(file);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.starts_with("cannot open progress store " + file.string() +
+                                         " for writing: it is another program's SQLite database ("))
+        << result.error;
+    // No table added, no journal mode switched, nothing moved aside and no lock file left beside it.
+    EXPECT_EQ(folderContents(file.parent_path()), before);
+    EXPECT_EQ(countLevel(LogLevel::Warning), 0) << firstLine(LogLevel::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignDatabaseTest,
+    ::testing::Values(
+        ForeignCase{"AnotherApplicationId", "PRAGMA application_id=1129337920; CREATE TABLE scores(player, points)"},
+        ForeignCase{"AnotherIdAndOurTableName",
+                    "PRAGMA application_id=7; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                    "value) WITHOUT ROWID"},
+        ForeignCase{"AnotherIdWriteAheadLogged",
+                    "PRAGMA journal_mode=WAL; PRAGMA application_id=-2; CREATE TABLE t(x); INSERT INTO t VALUES(1)"},
+        ForeignCase{"NoIdTablesOfItsOwn", "CREATE TABLE contacts(name TEXT, phone TEXT); INSERT INTO contacts "
+                                          "VALUES('Ann', '555')"},
+        ForeignCase{"NoIdOurTableBesideItsOwn",
+                    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID; "
+                    "CREATE TABLE sessions(id INTEGER PRIMARY KEY AUTOINCREMENT)"},
+        ForeignCase{"NoIdWriteAheadLogged", "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1)"},
+        ForeignCase{"NoIdOnlyAView", "CREATE VIEW now AS SELECT 1"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(PrefsStoreTest, OurFilesCarryTheApplicationIdAndOlderOnesAreStamped) {
+    const std::string ours = std::to_string(0x44465047);
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+    }
+    EXPECT_EQ(RawFile(file).applicationId(), ours);
+
+    // A file written before the id: application id 0, only our table.
+    fs::remove(file);
+    {
+        RawFile old(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(old.ok());
+        old.exec("PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                 "value) WITHOUT ROWID; INSERT INTO prefs VALUES('cashEarned', 1, 4200)");
+    }
+    log::clearCaptured();
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getInt("cashEarned"), 4200);
+    }
+    EXPECT_EQ(RawFile(file).applicationId(), ours);
+    EXPECT_EQ(countLevel(LogLevel::Warning), 0) << firstLine(LogLevel::Warning);
+    EXPECT_TRUE(filesStartingWith("progress.db.corrupt-").empty());
+    ASSERT_TRUE(openStore());
+}
+
+TEST_F(PrefsStoreTest, OneStorePerFileInThisProcessAndOthersUntilItCloses) {
+    auto first = openStore();
+    ASSERT_TRUE(first);
+    const fs::path link = file.parent_path() / "link.db";
+    fs::create_symlink(file, link);
+    const fs::path names[] = {file, file.parent_path() / "." / "progress.db", link};
+    for (const fs::path& name : names) {
+        SCOPED_TRACE(name.string());
+        const PrefsStore::OpenResult second = PrefsStore::open(name);
+        EXPECT_FALSE(second.ok());
+        EXPECT_TRUE(second.error.starts_with("cannot open progress store " + name.string() + " for writing: "))
+            << second.error;
+        EXPECT_NE(second.error.find("another copy of the game has it open"), std::string::npos) << second.error;
+    }
+    EXPECT_EQ(runInChild([&] { return PrefsStore::open(file).ok() ? 1 : 0; }), 0) << "another process opened it";
+    // The refusals cost the first store nothing.
+    first->setInt("cashEarned", 5);
+    EXPECT_EQ(RawFile(file).value("cashEarned"), "5");
+
+    first.reset();
+    EXPECT_EQ(runInChild([&] { return PrefsStore::open(file).ok() ? 0 : 1; }), 0);
+    auto again = openStore();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getInt("cashEarned"), 5);
+
+    // Stores in memory share nothing and lock nothing.
+    auto memoryA = PrefsStore::inMemory();
+    auto memoryB = PrefsStore::inMemory();
+    memoryA->setInt("cashEarned", 1);
+    memoryB->setInt("cashEarned", 2);
+    EXPECT_EQ(memoryA->getInt("cashEarned"), 1);
+    EXPECT_FALSE(fs::exists(":memory:.lock"));
+}
+
+TEST_F(PrefsStoreTest, AKilledGamesLockGoesWithIt) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto result = PrefsStore::open(file);
+        const char byte = result.ok() ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) {
+            ::_exit(11);
+        }
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(byte, 1) << "the child could not open the store";
+    EXPECT_FALSE(PrefsStore::open(file).ok()) << "opened while the child held it";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const PrefsStore::OpenResult after = PrefsStore::open(file);
+    EXPECT_TRUE(after.ok()) << after.error;
+}
+
+// A read-only folder, with and without a store in it: named as such, not as a file that cannot be read.
+// Root writes anywhere, so the store is opened by a child running as nobody.
+TEST_F(PrefsStoreTest, AReadOnlyFolderIsReportedAsSuch) {
+    const fs::path folder = file.parent_path() / "locked";
+    fs::create_directories(folder);
+    const fs::path existing = folder / "progress.db";
+    {
+        auto store = PrefsStore::open(existing);
+        ASSERT_TRUE(store) << store.error;
+        store.store->setInt("cashEarned", 3);
+    }
+    fs::permissions(existing, fs::perms::all, fs::perm_options::replace);
+    fs::permissions(folder,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    for (const fs::path& place : {existing, folder / "fresh.db"}) {
+        SCOPED_TRACE(place.string());
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::geteuid() == 0 &&
+                (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+                ::_exit(12);
+            }
+            const std::string error = PrefsStore::open(place).error;
+            const bool sent = ::write(pipeEnds[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+            ::_exit(sent ? 0 : 11);
+        }
+        ::close(pipeEnds[1]);
+        std::string error;
+        char chunk[512];
+        for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+            error.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        EXPECT_TRUE(error.starts_with("cannot open progress store " + place.string() + " for writing: the folder " +
+                                      folder.string() + " is read-only"))
+            << error;
+    }
+    // The refusal moved nothing aside: the folder made writable again, the store is there as it was.
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    const PrefsStore::OpenResult reopened = PrefsStore::open(existing);
+    ASSERT_TRUE(reopened) << reopened.error;
+    EXPECT_EQ(reopened.store->getInt("cashEarned"), 3);
 }
 
 } // namespace
