@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -161,6 +162,46 @@ bool buildTile(const detail::TriangleSoup& soup, const std::vector<unsigned char
     return true;
 }
 
+// A number as a message shows it: "5e+06", "nan", "32".
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The tiles the input's box covers, worked out once every vertex is known to lie within kNavMaxCoordinate, so
+// that the floors and products below fit an int with room to spare (4097 tiles a side at most).
+struct TileSpan {
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    int columns() const { return x1 - x0 + 1; }
+    int rows() const { return y1 - y0 + 1; }
+    std::int64_t count() const { return std::int64_t{columns()} * rows(); }
+};
+static_assert(2 * kNavMaxCoordinate / NavMesh::kTileSize + 1 < 46340.0f, "a tile span's count must fit an int");
+
+Bounds3 boundsOf(const detail::TriangleSoup& soup) {
+    Bounds3 world{soup.vertex(0), soup.vertex(0)};
+    for (std::size_t i = 0; i < soup.vertices.size() / 3; ++i) {
+        world.min = glm::min(world.min, soup.vertex(static_cast<int>(i)));
+        world.max = glm::max(world.max, soup.vertex(static_cast<int>(i)));
+    }
+    return world;
+}
+
+TileSpan tileSpan(const Bounds3& world) {
+    return {static_cast<int>(std::floor(world.min.x / NavMesh::kTileSize)),
+            static_cast<int>(std::floor(world.max.x / NavMesh::kTileSize)),
+            static_cast<int>(std::floor(world.min.z / NavMesh::kTileSize)),
+            static_cast<int>(std::floor(world.max.z / NavMesh::kTileSize))};
+}
+
+// Empty when `value` is a finite number within [low, high]; else what is wrong with the setting `name`.
+std::optional<std::string> settingProblem(const char* name, float value, float low, float high, const char* unit) {
+    if (std::isfinite(value) && value >= low && value <= high) return std::nullopt;
+    return std::string(name) + " is " + number(value) + ", expected a number from " + number(low) + " to " +
+           number(high) + unit;
+}
+
 void mix(std::uint64_t& h, const void* bytes, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(bytes);
     for (std::size_t i = 0; i < size; ++i) {
@@ -170,6 +211,43 @@ void mix(std::uint64_t& h, const void* bytes, std::size_t size) {
 }
 
 } // namespace
+
+std::optional<std::string> navVertexProblem(const detail::TriangleSoup& soup, int firstVertex) {
+    const std::size_t count = soup.vertices.size() / 3;
+    for (std::size_t i = static_cast<std::size_t>(std::max(firstVertex, 0)); i < count; ++i) {
+        const glm::vec3 v = soup.vertex(static_cast<int>(i));
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return "a vertex at (" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) +
+                   ") is not a finite point: a size, scale or position is not a number or infinite";
+        const float reach = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+        if (reach > kNavMaxCoordinate)
+            return "a vertex at (" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ") lies " + number(reach) +
+                   " m from the origin, beyond the " + number(kNavMaxCoordinate) + " m the tile grid reaches";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> navBakeProblem(const detail::TriangleSoup& soup, const NavBakeSettings& settings) {
+    const std::optional<std::string> problems[] = {
+        settingProblem("agentRadius", settings.agentRadius, 0.0f, kNavMaxAgentSize, " m"),
+        settingProblem("agentHeight", settings.agentHeight, 0.0f, kNavMaxAgentSize, " m"),
+        settingProblem("agentMaxClimb", settings.agentMaxClimb, 0.0f, kNavMaxAgentSize, " m"),
+        settingProblem("agentMaxSlope", settings.agentMaxSlope, 0.0f, 90.0f, " degrees"),
+        settingProblem("cellSize", settings.cellSize, 0.0f, kNavMaxAgentSize, " m"),
+        settingProblem("cellHeight", settings.cellHeight, 0.0f, kNavMaxAgentSize, " m"),
+    };
+    for (const std::optional<std::string>& problem : problems) {
+        if (problem) return problem;
+    }
+    if (soup.triangleCount() == 0) return std::nullopt;
+    if (std::optional<std::string> problem = navVertexProblem(soup)) return problem;
+    const TileSpan span = tileSpan(boundsOf(soup));
+    if (span.count() > NavMesh::kMaxTiles)
+        return "the colliders span " + std::to_string(span.columns()) + " x " + std::to_string(span.rows()) +
+               " tiles (" + std::to_string(span.count()) + " of " + number(NavMesh::kTileSize) + " m), more than the " +
+               std::to_string(NavMesh::kMaxTiles) + " the mesh holds";
+    return std::nullopt;
+}
 
 NavCellSizes navCellSizes(const NavBakeSettings& settings) {
     float cs = settings.cellSize > 0.0f ? settings.cellSize : settings.agentRadius * 0.5f;
@@ -201,25 +279,17 @@ NavMeshData bakeNavMesh(const detail::TriangleSoup& soup, const NavBakeSettings&
     NavMeshData result;
     result.key = navInputKey(soup, settings);
     if (soup.triangleCount() == 0) return result;
-
-    Bounds3 world{soup.vertex(0), soup.vertex(0)};
-    for (std::size_t i = 0; i < soup.vertices.size() / 3; ++i) {
-        world.min = glm::min(world.min, soup.vertex(static_cast<int>(i)));
-        world.max = glm::max(world.max, soup.vertex(static_cast<int>(i)));
-    }
-    const NavCellSizes cells = navCellSizes(settings);
-    const std::vector<unsigned char> areas(static_cast<std::size_t>(soup.triangleCount()), recastArea(settings.area));
-
-    const int x0 = static_cast<int>(std::floor(world.min.x / NavMesh::kTileSize));
-    const int x1 = static_cast<int>(std::floor(world.max.x / NavMesh::kTileSize));
-    const int y0 = static_cast<int>(std::floor(world.min.z / NavMesh::kTileSize));
-    const int y1 = static_cast<int>(std::floor(world.max.z / NavMesh::kTileSize));
-    const int columns = x1 - x0 + 1, jobs = columns * (y1 - y0 + 1);
-    if (jobs > NavMesh::kMaxTiles) {
-        log::error("nav: the level spans " + std::to_string(jobs) + " tiles, more than " +
-                   std::to_string(NavMesh::kMaxTiles) + "; nothing baked");
+    if (std::optional<std::string> problem = navBakeProblem(soup, settings)) {
+        log::error("nav: cannot bake: " + *problem + "; nothing baked");
         return result;
     }
+
+    const Bounds3 world = boundsOf(soup);
+    const NavCellSizes cells = navCellSizes(settings);
+    const std::vector<unsigned char> areas(static_cast<std::size_t>(soup.triangleCount()), recastArea(settings.area));
+    const TileSpan span = tileSpan(world);
+    const int x0 = span.x0, y0 = span.y0, columns = span.columns();
+    const int jobs = static_cast<int>(span.count());
 
     std::vector<NavTile> tiles(static_cast<std::size_t>(jobs));
     std::vector<char> built(static_cast<std::size_t>(jobs), 0);

@@ -10,6 +10,19 @@
 #include "platform/physics/rigidbody.h"
 
 namespace df {
+namespace {
+
+const char* kindName(ColliderKind kind) {
+    switch (kind) {
+    case ColliderKind::Box: return "BoxCollider";
+    case ColliderKind::Sphere: return "SphereCollider";
+    case ColliderKind::Capsule: return "CapsuleCollider";
+    case ColliderKind::Controller: break;
+    }
+    return "CharacterController";
+}
+
+} // namespace
 
 void NavMeshSurface::describe(TypeBuilder<NavMeshSurface>& type) {
     type.field("agentRadius", &NavMeshSurface::agentRadius)
@@ -27,8 +40,9 @@ NavBakeSettings NavMeshSurface::settings() const {
     return {agentRadius, agentHeight, agentMaxClimb, agentMaxSlope, cellSize, cellHeight, defaultArea};
 }
 
-void NavMeshSurface::collectInput() {
+std::optional<std::string> NavMeshSurface::collectInput() {
     m_input = {};
+    std::optional<std::string> problem; // the first collider the bake cannot take
     const GameObject& root = gameObject();
     // A level being activated (or a scene's batch being closed) enables this surface before the objects
     // below it, so activity is read from the active flags on the way up rather than from the hierarchy state.
@@ -44,15 +58,27 @@ void NavMeshSurface::collectInput() {
         const Rigidbody* body = collider->gameObject().getComponentInParent<Rigidbody>();
         if (body && !body->isKinematic) continue;
         if (collider->gameObject().getComponentInParent<NavMeshAgent>()) continue;
+        const int firstVertex = static_cast<int>(m_input.vertices.size() / 3);
         detail::appendColliderTriangles(*collider, m_input);
+        if (problem) continue;
+        if (std::optional<std::string> found = navVertexProblem(m_input, firstVertex)) {
+            problem =
+                "collider '" + collider->gameObject().name() + "' (" + kindName(collider->kind()) + "): " + *found;
+        }
     }
+    return problem;
 }
 
 void NavMeshSurface::buildNavMesh() {
     if (!isActiveAndEnabled()) return;
     release();
-    collectInput();
+    std::optional<std::string> problem = collectInput();
     const NavBakeSettings bake = settings();
+    if (!problem) problem = navBakeProblem(m_input, bake);
+    if (problem) {
+        log::error("nav: surface '" + gameObject().name() + "' cannot bake: " + *problem + "; it has no mesh");
+        return;
+    }
     const std::uint64_t key = navInputKey(m_input, bake);
     if (useCache) {
         if (std::optional<NavMeshData> cached = loadNavCache(key)) {

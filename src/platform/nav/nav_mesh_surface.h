@@ -8,6 +8,8 @@
 #include "platform/nav/nav_mesh.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace df {
 
@@ -16,6 +18,9 @@ enum class NavBakeSource : std::uint8_t { None, Baked, Cache };
 // Colliders taken: boxes, spheres and capsules that are enabled, not triggers, on active objects below this
 // one and not moved by a non-kinematic rigid body nor carried by a NavMeshAgent. Add the surface once the
 // level's colliders are in place (a scene file's batch sees to that), or call buildNavMesh after changes.
+// Input no bake can take (a collider with a size, scale or position that is not finite or reaches beyond
+// kNavMaxCoordinate, more tiles than the mesh holds, a setting out of range) leaves the surface without a mesh,
+// with an error naming the surface and the problem.
 class NavMeshSurface final : public Behaviour {
     DF_TYPE(NavMeshSurface)
     static void describe(TypeBuilder<NavMeshSurface>& type);
@@ -43,7 +48,8 @@ class NavMeshSurface final : public Behaviour {
     void onDisable() override;
 
 private:
-    void collectInput();
+    // Gathers the colliders' triangles; says which collider the bake cannot take, and why, if one.
+    std::optional<std::string> collectInput();
     void release();
 
     std::unique_ptr<NavMeshData> m_data;
