@@ -42,8 +42,6 @@ namespace {
 constexpr double kDefaultHeadlessSeconds = 10.0;
 // Where a run that wanted the window goes when no window opens: the sandbox skirmish, played by the bot.
 constexpr const char* kFallbackScene = "Sandbox";
-// Where --level plays its level.
-constexpr const char* kGameplayScene = "GamePlay";
 // The template of the sound manager the splash scene places.
 constexpr const char* kSoundManager = "SoundManager";
 // Bullet holes and scorch marks kept at once; the oldest goes first.

@@ -16,8 +16,6 @@
 namespace df::app {
 namespace {
 
-constexpr const char* kGameplayScene = "GamePlay";
-
 SoundManager_Script* soundManager() { return SoundManager_Script::_instance.get(); }
 
 void clickSound() {

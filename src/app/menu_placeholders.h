@@ -63,6 +63,9 @@ private:
     std::vector<int> m_levels; // the levels the gameplay scene holds
 };
 
+// The scene the levels are played in.
+inline constexpr const char* kGameplayScene = "GamePlay";
+
 // The levels a gameplay scene holds, in order: each n whose element of the mission controller's
 // `totalLevels` names a level object (element 0 belongs to no level). The scene's load errors, or an error
 // when the scene has no mission controller, otherwise.

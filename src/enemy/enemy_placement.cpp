@@ -30,6 +30,13 @@ constexpr float kNearestMeshSearch = 50.0f;
 // How far around the ground point the mesh under an airborne soldier is looked for (metres).
 constexpr float kMeshAtGround = 3.0f;
 
+// "12.3 m", to the given number of decimals.
+std::string metres(float value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f m", decimals, static_cast<double>(value));
+    return text;
+}
+
 } // namespace
 
 std::string EnemyBehaviourAI::formatPoint(const glm::vec3& point) {
@@ -70,14 +77,10 @@ void EnemyBehaviourAI::checkLevelPlacement() {
     }
 
     const NavMesh& mesh = NavSystem::of(world()).mesh();
-    if (ground) {
-        const float height = std::max(ground->distance - kGroundRayLift, 0.0f);
-        if (height <= kDropHeight && height > kStandingGap && navAgent->warp(ground->point)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f m", height);
-            log::info(who + " was " + text + " above the navigation mesh: put down onto it");
-            return;
-        }
+    const float height = ground ? std::max(ground->distance - kGroundRayLift, 0.0f) : 0.0f;
+    if (ground && height <= kDropHeight && height > kStandingGap && navAgent->warp(ground->point)) {
+        log::info(who + " was " + metres(height, 1) + " above the navigation mesh: put down onto it");
+        return;
     }
 
     // Where the nearest mesh is, to help whoever places the soldier again.
@@ -85,31 +88,23 @@ void EnemyBehaviourAI::checkLevelPlacement() {
     if (mesh.tileCount() == 0) {
         nearest = "the scene has no navigation mesh";
     } else if (const NavMeshHit near = mesh.samplePosition(feet, kNearestMeshSearch); near.hit) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f m", near.distance);
-        nearest = std::string("the nearest navigation mesh is ") + text + " away, at " + formatPoint(near.position);
+        nearest = "the nearest navigation mesh is " + metres(near.distance, 1) + " away, at " +
+                  formatPoint(near.position);
     } else {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f m", kNearestMeshSearch);
-        nearest = std::string("no navigation mesh within ") + text;
+        nearest = "no navigation mesh within " + metres(kNearestMeshSearch, 0);
     }
 
     if (!ground) {
         log::warning(who + " is placed in the air with nothing below it (" + nearest + "): it cannot move");
         return;
     }
-    const float height = std::max(ground->distance - kGroundRayLift, 0.0f);
     if (height <= kStandingGap) {
         log::warning(who + " stands off the navigation mesh (" + nearest + "): it cannot move");
         return;
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "%.1f m above the ground", height);
     const bool meshBelow = mesh.samplePosition(ground->point, kMeshAtGround).hit;
-    char limit[64];
-    std::snprintf(limit, sizeof limit, "%.0f m", kDropHeight);
-    log::warning(who + " is placed in the air, " + text +
-                 (meshBelow ? std::string(", higher than the ") + limit + " from which it is put down onto the mesh"
+    log::warning(who + " is placed in the air, " + metres(height, 1) + " above the ground" +
+                 (meshBelow ? ", higher than the " + metres(kDropHeight, 0) + " from which it is put down onto the mesh"
                             : " where there is no navigation mesh (" + nearest + ")") +
                  ": it cannot move");
 }

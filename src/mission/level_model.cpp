@@ -17,6 +17,7 @@
 #include "platform/services/device.h"
 #include "progress/my_game_constants.h"
 
+#include <algorithm>
 #include <string>
 
 namespace df {
@@ -118,8 +119,8 @@ void LevelModel::awake() {
     // switches it off, so that only these levels' kit NPCs can find the player.
     const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
     if (mission && fps) {
-        bool marked = false;
-        for (int32_t level : kTargetMarkerLevels) marked = marked || mission->selectedLevel_Prefs == level;
+        const bool marked = std::ranges::find(kTargetMarkerLevels, mission->selectedLevel_Prefs) !=
+                            std::end(kTargetMarkerLevels);
         if (auto* marker = fps->gameObject().getComponentInChildren<TargetMarker>(true)) marker->setEnabled(marked);
     }
 }

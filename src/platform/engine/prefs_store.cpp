@@ -157,6 +157,11 @@ OpenAttempt foreign(const std::string& why) {
             "it is another program's SQLite database (" + why + "); it was left as it was"};
 }
 
+// A file whose header carries an application id that is not ours.
+OpenAttempt foreignId(std::uint32_t id) {
+    return foreign("application id " + hexId(id) + ", ours is " + hexId(kApplicationId));
+}
+
 // The application id in the header of an SQLite file (big-endian at byte 68), read without SQLite so
 // that another program's file is refused before anything opens it; empty when `file` is not an SQLite
 // file at all (missing, short, other bytes), which SQLite then judges.
@@ -282,7 +287,7 @@ OpenAttempt checkOwner(sqlite3* db, bool& unstamped) {
         return ready();
     }
     if (id != 0) {
-        return foreign("application id " + hexId(id) + ", ours is " + hexId(kApplicationId));
+        return foreignId(id);
     }
 
     // SQLite's own objects (sqlite_sequence, the prefs key's automatic index) start with "sqlite_".
@@ -594,7 +599,7 @@ PrefsStore::OpenResult PrefsStore::open(const fs::path& file) {
         }
         // Checked before SQLite opens the file, and before the lock: nothing at all is left beside it.
         if (const auto id = headerApplicationId(file); id && *id != 0 && *id != kApplicationId) {
-            return fail(foreign("application id " + hexId(*id) + ", ours is " + hexId(kApplicationId)).reason);
+            return fail(foreignId(*id).reason);
         } else if (id && *id == 0) {
             if (const OpenAttempt owner = checkOwnerUntouched(name); owner.outcome == OpenAttempt::Outcome::Foreign) {
                 return fail(owner.reason);
