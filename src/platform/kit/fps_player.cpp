@@ -382,6 +382,9 @@ void FpsPlayer::buildHud() {
 
 void FpsPlayer::showHud() {
     if (Image* flash = m_flashImage.get()) flash->color.a = kFlashAlpha * m_flash;
+    // The markers share the player's canvas: its layout is measured once, not for each of them.
+    const Canvas* measured = nullptr;
+    glm::vec2 reach{0.0f};
     for (std::size_t i = 0; i < m_markers.size(); ++i) {
         Image* image = m_markerImages[i].get();
         if (!image) continue;
@@ -391,8 +394,11 @@ void FpsPlayer::showHud() {
         auto* rect = image->gameObject().getComponent<RectTransform>();
         const Canvas* canvas = rect ? rect->canvas() : nullptr;
         if (!canvas) continue;
+        if (canvas != measured) {
+            measured = canvas;
+            reach = glm::max(canvas->layoutRect().size() * 0.5f - kMarkerInset, glm::vec2(0.0f));
+        }
         // Clockwise from the top of the screen, as the direction is clockwise from the view's forward.
-        const glm::vec2 reach = glm::max(canvas->layoutRect().size() * 0.5f - kMarkerInset, glm::vec2(0.0f));
         const float radians = glm::radians(m.direction);
         rect->anchoredPosition = reach * glm::vec2(std::sin(radians), std::cos(radians));
     }
