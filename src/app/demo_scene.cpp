@@ -16,7 +16,9 @@ void Spinner::describe(TypeBuilder<Spinner>& type) {
 void Spinner::update() { transform().rotate(axis * (speed * world().time().deltaTime())); }
 
 void Blinker::describe(TypeBuilder<Blinker>& type) {
-    type.field("target", &Blinker::target).field("interval", &Blinker::interval).field("onBlink", &Blinker::onBlink);
+    type.field("target", &Blinker::target)
+        .field("interval", &Blinker::interval, rules::seconds())
+        .field("onBlink", &Blinker::onBlink);
 }
 
 void Blinker::start() { startRoutine(blink()); }
@@ -35,9 +37,9 @@ Routine Blinker::blink() {
 
 void Spawner::describe(TypeBuilder<Spawner>& type) {
     type.field("prefab", &Spawner::prefab)
-        .field("interval", &Spawner::interval)
-        .field("lifetime", &Spawner::lifetime)
-        .field("offset", &Spawner::offset);
+        .field("interval", &Spawner::interval, rules::seconds())
+        .field("lifetime", &Spawner::lifetime, rules::seconds())
+        .field("offset", &Spawner::offset, rules::position());
 }
 
 void Spawner::start() { startRoutine(spawn()); }

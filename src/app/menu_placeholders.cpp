@@ -97,6 +97,8 @@ void LevelList::play(int level) {
     }
     clickSound();
     world().prefs().setInt(MyGameConstants::currentLevelPref, level);
+    // Leaving the menus is a safe moment: what they stored goes into a backup at the end of this frame.
+    world().prefs().backUp();
     world().loadScene(kGameplayScene);
 }
 

@@ -24,9 +24,9 @@ constexpr float kPlankLift = 0.5f;       // share of debrisSpeed added upwards
 
 void SandboxBreakableCrate::describe(TypeBuilder<SandboxBreakableCrate>& type) {
     type.field("hitPoints", &SandboxBreakableCrate::hitPoints)
-        .field("debrisPieces", &SandboxBreakableCrate::debrisPieces)
+        .field("debrisPieces", &SandboxBreakableCrate::debrisPieces, rules::whole(0, kMaxDebrisPieces))
         .field("debrisSpeed", &SandboxBreakableCrate::debrisSpeed)
-        .field("debrisLifetime", &SandboxBreakableCrate::debrisLifetime)
+        .field("debrisLifetime", &SandboxBreakableCrate::debrisLifetime, rules::seconds())
         .asset("breakSound", &SandboxBreakableCrate::breakSound, "clip")
         .field("onBroken", &SandboxBreakableCrate::onBroken);
 }

@@ -17,6 +17,9 @@ class SandboxBreakableCrate : public Behaviour, public KitBreakable {
 public:
     static void describe(TypeBuilder<SandboxBreakableCrate>& type);
 
+    // The most planks a file may ask for: each is an object with a body, all made in the frame it breaks.
+    static constexpr int kMaxDebrisPieces = 64;
+
     float hitPoints = 40.0f;
     int debrisPieces = 6;         // planks it bursts into
     float debrisSpeed = 3.5f;     // m/s the planks fly off at, outwards and a little up

@@ -371,6 +371,8 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
     }
     // The ledger's own addition: a sum past the 32-bit limit wraps round as AddCash's does.
     if (reward) MyGameConstants::AddCash(*reward);
+    // A safe moment: the unlock and the reward go into a backup once this frame has committed them.
+    prefs.backUp();
 
     setActive(level_complete, true);
     setSoundListener(false);
@@ -406,6 +408,8 @@ void Gameplay_Script_Handler::openFailDialog(const std::string* reason) {
     hide_all_game_play_buttons();
     putWeaponAway();
     Device::of(world()).vibrate();
+    // A safe moment: what the mission stored goes into a backup at the end of this frame.
+    world().prefs().backUp();
     setActive(level_fail, true);
     if (const Handle<GameObject>* level = element(totalLevels, selectedLevel_Prefs)) setActive(*level, false);
     setSoundListener(false);

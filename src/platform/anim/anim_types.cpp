@@ -11,7 +11,7 @@ namespace df {
 
 void Animator::describe(TypeBuilder<Animator>& type) {
     type.asset("controller", &Animator::m_controllerName, "anim")
-        .field("speed", &Animator::m_speed)
+        .field("speed", &Animator::m_speed, rules::number(0.0f, AnimatorState::kMaxSpeed))
         .field("useUnscaledTime", &Animator::m_useUnscaledTime)
         .field("keepStateOnDisable", &Animator::m_keepStateOnDisable)
         .op("setTrigger", &Animator::setTrigger)

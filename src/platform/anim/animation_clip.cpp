@@ -24,7 +24,9 @@ glm::vec3 AnimationClip::sample(const std::vector<Key>& keys, float time) {
 
 namespace {
 
-void readKeys(JsonReader& r, const json& list, std::vector<AnimationClip::Key>& out, float& lastTime) {
+// `rule`, when given, is what each key's value must keep: positions and scales have one, Euler angles none.
+void readKeys(JsonReader& r, const json& list, std::vector<AnimationClip::Key>& out, float& lastTime,
+              const FieldRule<glm::vec3>* rule) {
     if (!r.expectArray(list, "a list of keys {\"time\", \"value\": [x, y, z]}")) return;
     if (list.empty()) r.fail("at least one key", list);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -36,17 +38,17 @@ void readKeys(JsonReader& r, const json& list, std::vector<AnimationClip::Key>& 
         {
             auto t = r.at("time");
             const json& v = k.contains("time") ? k["time"] : json();
-            if (auto f = r.readFloat(v)) {
-                if (*f < 0.0f)
-                    r.fail("a time in seconds of 0 or more", v);
-                else if (!out.empty() && *f <= out.back().time)
-                    r.fail("a time after the previous key's", v);
+            if (auto f = r.checked(r.readFloat(v), rules::seconds(), v)) {
+                if (!out.empty() && *f <= out.back().time) r.fail("a time after the previous key's", v);
                 key.time = *f;
             }
         }
         {
             auto t = r.at("value");
-            if (auto v = r.readVec3(k.contains("value") ? k["value"] : json())) key.value = *v;
+            const json& v = k.contains("value") ? k["value"] : json();
+            auto value = r.readVec3(v);
+            if (rule) value = r.checked(value, *rule, v);
+            if (value) key.value = *value;
         }
         lastTime = std::max(lastTime, key.time);
         out.push_back(key);
@@ -98,15 +100,15 @@ Result<std::shared_ptr<const AnimationClip>> readAnimationClip(const json& docum
                     r.fail("at least one of position, rotation and scale", cj);
                 if (cj.contains("position")) {
                     auto p = r.at("position");
-                    readKeys(r, cj["position"], curve.position, lastTime);
+                    readKeys(r, cj["position"], curve.position, lastTime, &rules::position());
                 }
                 if (cj.contains("rotation")) {
                     auto p = r.at("rotation");
-                    readKeys(r, cj["rotation"], curve.rotation, lastTime);
+                    readKeys(r, cj["rotation"], curve.rotation, lastTime, nullptr);
                 }
                 if (cj.contains("scale")) {
                     auto p = r.at("scale");
-                    readKeys(r, cj["scale"], curve.scale, lastTime);
+                    readKeys(r, cj["scale"], curve.scale, lastTime, &rules::scale());
                 }
                 clip->curves.push_back(std::move(curve));
             }
@@ -116,7 +118,8 @@ Result<std::shared_ptr<const AnimationClip>> readAnimationClip(const json& docum
     if (document.contains("length")) {
         auto step = r.at("length");
         if (auto f = r.readFloat(document["length"])) {
-            if (*f <= 0.0f) r.fail("a length in seconds above 0", document["length"]);
+            if (*f <= 0.0f || *f > kMaxSeconds)
+                r.fail("a length above 0 and at most " + describeNumber(kMaxSeconds) + " seconds", document["length"]);
             clip->length = *f;
         }
     }

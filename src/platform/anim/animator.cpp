@@ -242,15 +242,17 @@ void Animator::lateUpdate() {
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
         const Value& v = m_values[static_cast<std::size_t>(c.parameter)];
+        // Int parameters compare as ints: a float holds them exactly only up to 2^24.
+        const bool integer = m_controller->parameters[static_cast<std::size_t>(c.parameter)].type == ParameterType::Int;
         bool holds = false;
         switch (c.mode) {
         case ConditionMode::IsTrue:
         case ConditionMode::Trigger: holds = v.flag; break;
         case ConditionMode::IsFalse: holds = !v.flag; break;
-        case ConditionMode::Greater: holds = v.number > c.threshold; break;
-        case ConditionMode::Less: holds = v.number < c.threshold; break;
-        case ConditionMode::Equals: holds = v.integer == static_cast<int>(c.threshold); break;
-        case ConditionMode::NotEquals: holds = v.integer != static_cast<int>(c.threshold); break;
+        case ConditionMode::Greater: holds = integer ? v.integer > c.integer : v.number > c.threshold; break;
+        case ConditionMode::Less: holds = integer ? v.integer < c.integer : v.number < c.threshold; break;
+        case ConditionMode::Equals: holds = v.integer == c.integer; break;
+        case ConditionMode::NotEquals: holds = v.integer != c.integer; break;
         }
         if (!holds) return false;
     }

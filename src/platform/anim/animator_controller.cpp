@@ -1,6 +1,7 @@
 // Animator controller reading.
 #include "platform/anim/animator_controller.h"
 
+#include "platform/engine/asset_catalog.h"
 #include "platform/engine/json_reader.h"
 
 #include <algorithm>
@@ -124,6 +125,11 @@ private:
     std::shared_ptr<const PoseClip> clip(const json& v) {
         auto n = r.readName(v, "the name of a pose clip under anim/clips/");
         if (!n) return nullptr;
+        // A name is a file of that folder, never a path out of it: the check and the library look alike.
+        if (!isAssetName(*n)) {
+            r.fail("the name of a pose clip under anim/clips/", v);
+            return nullptr;
+        }
         auto found = m_clips ? m_clips(*n) : nullptr;
         if (!found) r.fail("the name of a pose clip under anim/clips/", v);
         return found;
@@ -157,12 +163,8 @@ private:
         state.loop = state.clips.empty() ? true : state.clips.front().clip->loop;
         if (s.contains("speed")) {
             auto step = r.at("speed");
-            if (auto f = r.readFloat(s["speed"])) {
-                if (*f < 0.0f)
-                    r.fail("a speed of 0 or more", s["speed"]);
-                else
-                    state.speed = *f;
-            }
+            if (auto f = r.checked(r.readFloat(s["speed"]), rules::number(0.0f, AnimatorState::kMaxSpeed), s["speed"]))
+                state.speed = *f;
         }
         if (s.contains("loop")) {
             auto step = r.at("loop");
@@ -241,16 +243,18 @@ private:
         if (e.contains("argument")) {
             auto step = r.at("argument");
             const json& a = e["argument"];
-            if (a.is_boolean())
+            // An operation takes an int or a float: a number beyond both is refused, never cut down.
+            if (a.is_boolean()) {
                 event.argument = Argument(a.get<bool>());
-            else if (a.is_number_integer())
-                event.argument = Argument(a.get<int>());
-            else if (a.is_number())
-                event.argument = Argument(a.get<double>());
-            else if (a.is_string())
+            } else if (a.is_number_integer()) {
+                if (auto n = r.readInt(a)) event.argument = Argument(*n);
+            } else if (a.is_number()) {
+                if (auto f = r.readFloat(a)) event.argument = Argument(*f);
+            } else if (a.is_string()) {
                 event.argument = Argument(a.get<std::string>());
-            else
+            } else {
                 r.fail("a bool, a number or a string", a);
+            }
         }
         state.events.push_back(std::move(event));
     }
@@ -321,7 +325,7 @@ private:
         if (parameter->type == ParameterType::Int) {
             auto n = r.readInt(v);
             if (!n) return false;
-            out.threshold = static_cast<float>(*n);
+            out.integer = *n;
         } else {
             auto f = r.readFloat(v);
             if (!f) return false;
@@ -374,10 +378,7 @@ private:
         }
         if (t.contains("duration")) {
             auto step = r.at("duration");
-            if (auto f = r.readFloat(t["duration"])) {
-                if (*f < 0.0f) r.fail("a duration in seconds of 0 or more", t["duration"]);
-                out.duration = std::max(*f, 0.0f);
-            }
+            if (auto f = r.checked(r.readFloat(t["duration"]), rules::seconds(), t["duration"])) out.duration = *f;
         }
         if (t.contains("canTransitionToSelf")) {
             auto step = r.at("canTransitionToSelf");

@@ -32,7 +32,8 @@ enum class ConditionMode : std::uint8_t { IsTrue, IsFalse, Greater, Less, Equals
 struct AnimatorCondition {
     int parameter = 0; // index into the controller's parameters
     ConditionMode mode = ConditionMode::IsTrue;
-    float threshold = 0.0f; // compared with float and int parameters
+    float threshold = 0.0f; // compared with float parameters
+    int integer = 0;        // compared with int parameters, exactly
 };
 
 // An operation called on the object's components when the clip passes `time`.
@@ -49,6 +50,9 @@ struct BlendPoint {
 };
 
 struct AnimatorState {
+    // The fastest a file may have a state or an animator play, times the clip's own pace.
+    static constexpr float kMaxSpeed = 100.0f;
+
     std::string name;
     std::vector<BlendPoint> clips; // one for a plain state; by threshold for a blend
     int blendParameter = -1;       // a float parameter for blends, -1 for a plain state

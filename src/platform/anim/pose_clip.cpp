@@ -89,12 +89,9 @@ Result<std::shared_ptr<const PoseClip>> readPoseClip(const json& document, const
     r.onlyKeys(document, {"length", "loop", "interpolation", "bones"}, "a pose clip key");
     if (document.contains("length")) {
         auto step = r.at("length");
-        if (auto f = r.readFloat(document["length"])) {
-            if (*f > 0.0f)
-                clip->length = *f;
-            else
-                r.fail("a length in seconds above 0", document["length"]);
-        }
+        if (auto f = r.checked(r.readFloat(document["length"]),
+                               rules::number(PoseClip::kMinLength, kMaxSeconds, "seconds"), document["length"]))
+            clip->length = *f;
     }
     if (document.contains("loop")) {
         auto step = r.at("loop");
@@ -153,7 +150,7 @@ Result<std::shared_ptr<const PoseClip>> readPoseClip(const json& document, const
             }
             if (k.contains("position")) {
                 auto step = r.at("position");
-                if (auto p = r.readVec3(k["position"])) key.offset = *p;
+                if (auto p = r.checked(r.readVec3(k["position"]), rules::position(), k["position"])) key.offset = *p;
             }
             track.keys.push_back(key);
         }

@@ -43,8 +43,11 @@ public:
         std::vector<Key> keys; // by time
     };
 
+    // The shortest pass a file may give: an animator steps a clip by the frame's time over its length.
+    static constexpr float kMinLength = 0.001f;
+
     std::string name;
-    float length = 1.0f; // seconds per pass at speed 1
+    float length = 1.0f; // seconds per pass at speed 1; from kMinLength to kMaxSeconds in files
     bool loop = true;    // the default for states that do not say
     bool smooth = true;  // eased (smoothstep) between keys rather than straight
     std::vector<Track> tracks;

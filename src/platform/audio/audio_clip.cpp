@@ -132,9 +132,14 @@ Result<std::shared_ptr<const AudioClip>> readWav(std::span<const std::uint8_t> b
 
 Result<std::shared_ptr<const AudioClip>> loadWav(const std::filesystem::path& path, const std::string& name,
                                                  const std::string& file) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return LoadError{file, "", "a readable file", "none"};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: a music track is megabytes, too many to take a character at a time.
+    const std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return LoadError{file, "", "a readable file", "one that cannot be read"};
     return readWav(bytes, name, file);
 }
 

@@ -53,6 +53,9 @@ namespace {
 
 const json kNull;
 
+// The longest music and pattern (beats).
+constexpr float kMaxBeats = 4096.0f;
+
 // The whole text as one number.
 bool parseNumber(std::string_view text, float& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -74,7 +77,7 @@ public:
             auto s = r.at("sampleRate");
             if (auto n = r.readInt(doc["sampleRate"], 8000, 96000)) out.sampleRate = *n;
         }
-        number(doc, "length", out.length, 0.0f, 600.0f);
+        number(doc, "length", out.length, 0.0f, SoundRecipe::kMaxSeconds);
         if (doc.contains("loop")) {
             auto s = r.at("loop");
             if (auto b = r.readBool(doc["loop"])) out.loop = *b;
@@ -139,9 +142,11 @@ private:
             const auto colon = token.find(':');
             const bool vowelOk = colon == 1 && std::string_view("aeiouh").find(token[0]) != std::string_view::npos;
             float seconds = 0.0f;
-            const bool secondsOk = vowelOk && parseNumber(std::string_view(token).substr(2), seconds) && seconds > 0.0f;
+            const bool secondsOk = vowelOk && parseNumber(std::string_view(token).substr(2), seconds) &&
+                                   seconds > 0.0f && seconds <= SoundRecipe::kMaxSeconds;
             if (!vowelOk || !secondsOk) {
-                r.fail("vowels as \"a:0.2 o:0.3\" (a, e, i, o, u or h, then seconds above 0)", jsonQuote(token));
+                r.fail("vowels as \"a:0.2 o:0.3\" (a, e, i, o, u or h, then seconds above 0, at most 600)",
+                       jsonQuote(token));
                 return;
             }
             segment.vowel = token[0];
@@ -240,8 +245,8 @@ private:
         for (std::string_view k : {"start", "length", "frequency", "frequencyEnd"}) keys.push_back(k);
         r.onlyKeys(o, keys, "a layer key");
         readVoiceKeys(o, layer.voice);
-        number(o, "start", layer.start, 0.0f, 600.0f);
-        number(o, "length", layer.length, 0.0f, 600.0f);
+        number(o, "start", layer.start, 0.0f, SoundRecipe::kMaxSeconds);
+        number(o, "length", layer.length, 0.0f, SoundRecipe::kMaxSeconds);
         number(o, "frequency", layer.frequency, 1.0f, 20000.0f);
         number(o, "frequencyEnd", layer.frequencyEnd, 1.0f, 20000.0f);
         return r.errorCount() == before;
@@ -257,7 +262,8 @@ private:
             const auto colon = token.rfind(':');
             float beats = 0.0f;
             bool ok = colon != std::string::npos && colon > 0 &&
-                      parseNumber(std::string_view(token).substr(colon + 1), beats) && beats > 0.0f;
+                      parseNumber(std::string_view(token).substr(colon + 1), beats) &&
+                      beats >= SoundRecipe::kMinNoteBeats && beats <= kMaxBeats;
             Note note;
             note.beat = beat;
             note.beats = beats;
@@ -278,7 +284,7 @@ private:
             }
             if (!ok) {
                 r.fail("notes as \"C3:1 E3+G3:0.5 -:1 x:2\" (a note, a chord, a rest \"-\" or the track's own pitch "
-                       "\"x\", then beats above 0)",
+                       "\"x\", then beats from 1/64 to 4096)",
                        jsonQuote(token));
                 return;
             }
@@ -287,13 +293,14 @@ private:
         }
         track.patternBeats = beat;
         if (beat <= 0.0f) r.fail("at least one note or rest", v);
+        if (beat > kMaxBeats) r.fail("a pattern of at most 4096 beats", describeNumber(beat) + " beats");
     }
 
     void readMusic(const json& m, Music& music) {
         if (!r.expectObject(m, "music {\"tempo\", \"beats\", \"tracks\"}")) return;
         r.onlyKeys(m, {"tempo", "beats", "tracks"}, "a music key");
         number(m, "tempo", music.tempo, 20.0f, 400.0f);
-        number(m, "beats", music.beats, 0.0f, 4096.0f);
+        number(m, "beats", music.beats, 0.0f, kMaxBeats);
         auto s = r.at("tracks");
         const json& tracks = m.contains("tracks") ? m["tracks"] : kNull;
         if (!r.expectArray(tracks, "a list of tracks")) return;
@@ -334,6 +341,9 @@ Result<SoundRecipe> readSoundRecipe(const json& document, const std::string& nam
     reader.read(document, recipe);
     if (errors.empty() && !(recipe.duration() > 0.0f))
         errors.push_back({file, "", "a sound that lasts some time (a length, layers or music)", "none"});
+    if (errors.empty() && recipe.duration() > SoundRecipe::kMaxSeconds)
+        errors.push_back({file, "", "a sound of at most " + describeNumber(SoundRecipe::kMaxSeconds) + " seconds",
+                          describeNumber(recipe.duration()) + " seconds"});
     if (!errors.empty()) return errors;
     return recipe;
 }

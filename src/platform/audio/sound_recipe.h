@@ -92,6 +92,11 @@ struct Echo {
 };
 
 struct SoundRecipe {
+    // A clip is synthesised whole into memory at start: ten minutes at most.
+    static constexpr float kMaxSeconds = 600.0f;
+    // The shortest note or rest of a pattern (beats): a track repeats its pattern to the end of the music.
+    static constexpr float kMinNoteBeats = 1.0f / 64.0f;
+
     std::string name;
     int sampleRate = 22050;
     float length = 0.0f;    // seconds; 0: from the music, or the end of the last layer's release
@@ -102,7 +107,7 @@ struct SoundRecipe {
     std::vector<Layer> layers;
     Music music;
 
-    // Seconds the clip lasts.
+    // Seconds the clip lasts; a recipe that reads lasts more than 0 and at most kMaxSeconds.
     float duration() const;
 };
 

@@ -297,8 +297,10 @@ std::shared_ptr<const AudioClip> synthesize(const SoundRecipe& recipe) {
     float peak = 0.0f;
     for (float s : mix) peak = std::max(peak, std::fabs(s));
     if (peak > 0.0f) {
-        const float gain = recipe.peak / peak;
-        for (float& s : mix) s *= gain;
+        // In double: the gain that lifts a very quiet mix (volumes near the smallest float) to its peak is
+        // beyond a float, and would turn every sample into an infinity or a NaN.
+        const double gain = static_cast<double>(recipe.peak) / static_cast<double>(peak);
+        for (float& s : mix) s = static_cast<float>(static_cast<double>(s) * gain);
     }
     return AudioClip::fromFloat(recipe.name, rate, 1, std::move(mix));
 }

@@ -210,6 +210,9 @@ Result<json> parseJson(std::string_view text, const std::string& file) {
 Result<json> readJsonFile(const std::filesystem::path& path, const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return LoadError{file, "", "a file", "nothing there"};
+    if (const std::uintmax_t bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxJsonFileBytes)
+        return LoadError{file, "", "a file of at most " + std::to_string(kMaxJsonFileBytes >> 20) + " MiB",
+                         "one of " + std::to_string(bytes) + " bytes"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return LoadError{file, "", "a readable file", "one that cannot be opened"};
     std::ostringstream text;

@@ -2,12 +2,14 @@
 // column, and a reader that walks a document collecting every error at its JSON pointer.
 #pragma once
 
+#include "platform/engine/field_rules.h"
 #include "platform/engine/load_error.h"
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -26,7 +28,11 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 // Parses a whole document. Malformed text, or text nested deeper than kMaxJsonDepth, gives one error at
 // "line L, column C"; every duplicate key and every number too large for a double is an error at its pointer.
 Result<nlohmann::json> parseJson(std::string_view text, const std::string& file);
-// Reads and parses a file; `file` is the name errors show.
+// The largest file readJsonFile takes: the game's own files are a few hundred KiB at most, and a document in
+// memory takes several times its text.
+inline constexpr std::uintmax_t kMaxJsonFileBytes = 16u << 20;
+
+// Reads and parses a file of at most kMaxJsonFileBytes; `file` is the name errors show.
 Result<nlohmann::json> readJsonFile(const std::filesystem::path& path, const std::string& file);
 
 // A value as an error message shows it: strings quoted, numbers as written, short arrays and objects in
@@ -116,6 +122,16 @@ public:
     std::optional<glm::vec2> readVec2(const nlohmann::json& value);
     std::optional<glm::vec3> readVec3(const nlohmann::json& value);
     std::optional<glm::vec4> readVec4(const nlohmann::json& value);
+    // A value just read, kept when it keeps `rule`; else an error with the rule's text, showing `found`.
+    template <class V>
+    std::optional<V> checked(std::optional<V> value, const FieldRule<V>& rule, const nlohmann::json& found) {
+        if (!value) return value;
+        if (std::optional<std::string> expected = rule(*value)) {
+            fail(std::move(*expected), found);
+            return std::nullopt;
+        }
+        return value;
+    }
 
 private:
     bool readFloats(const nlohmann::json& value, float (&out)[4], int count, const char* expected);

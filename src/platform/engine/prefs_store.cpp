@@ -1,5 +1,6 @@
 // The progress store on SQLite: locking and opening the file, telling ours from other programs' databases,
-// checking and loading it into memory, and committing each frame's writes in one transaction.
+// checking and loading it into memory, committing each frame's writes in one transaction, and the checked
+// backups beside it, taken at safe moments and restored when the file is damaged or lost.
 #include "platform/engine/prefs_store.h"
 
 #include "platform/engine/detail/sqlite_handle.h"
@@ -7,8 +8,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
@@ -224,50 +227,91 @@ OpenAttempt checkIntegrity(sqlite3* db) {
     return ready();
 }
 
+// Whether SQLite keeps a value written to a column of this declared type exactly as it was bound: no
+// affinity (an empty type, or one naming BLOB) keeps any value, TEXT affinity only text (a `textOnly`
+// column: the key). SQLite's rules, in their order: INT gives INTEGER affinity; CHAR, CLOB or TEXT gives
+// TEXT; BLOB or none gives none; anything else converts numbers and number-like text.
+bool keepsAsBound(std::string declared, bool textOnly) {
+    for (char& c : declared) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const auto has = [&](const char* part) { return declared.find(part) != std::string::npos; };
+    if (has("INT")) {
+        return false;
+    }
+    if (has("CHAR") || has("CLOB") || has("TEXT")) {
+        return textOnly;
+    }
+    return has("BLOB") || declared.empty();
+}
+
 // The prefs table must be absent (a new file) or have exactly the columns key (the primary key),
-// kind and value. Anything else is someone else's table, and writing into it would go wrong.
+// kind and value. Anything else is someone else's table, and writing into it would go wrong: so is a
+// value column that converts what is written to it (a "value TEXT" stores 7 as '7', which then reads
+// as a string), a key column that turns "0123" into 123, and keys compared other than byte for byte
+// (a NOCASE key updates "Cash" when "cash" is written, and "cash" is gone on the next start).
 OpenAttempt checkShape(sqlite3* db, bool& tableExists) {
-    tableExists = false;
+    // Whether there is a table is SQLite's own answer, not the schema rows': a row may hold the name
+    // as a blob, which equals no text, while SQLite still reads the table from its CREATE statement
+    // (and the store would start empty over the player's progress every time).
+    tableExists = sqlite3_table_column_metadata(db, "main", "prefs", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr) == SQLITE_OK;
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE", -1, &raw,
-                                nullptr);
-    detail::SqliteStatement schema(raw);
-    if (rc != SQLITE_OK) {
-        return readError(db, rc, "reading the schema");
-    }
-    rc = sqlite3_step(schema.get());
-    if (rc == SQLITE_DONE) {
-        return ready();
-    }
-    if (rc != SQLITE_ROW) {
-        return readError(db, rc, "reading the schema");
-    }
-    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
-    if (type == nullptr || std::string_view(type) != "table") {
+    int rc = SQLITE_OK;
+    if (!tableExists) {
+        rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE CAST(name AS TEXT) = 'prefs' COLLATE NOCASE",
+                                -1, &raw, nullptr);
+        detail::SqliteStatement schema(raw);
+        if (rc != SQLITE_OK) {
+            return readError(db, rc, "reading the schema");
+        }
+        rc = sqlite3_step(schema.get());
+        if (rc == SQLITE_DONE) {
+            return ready();
+        }
+        if (rc != SQLITE_ROW) {
+            return readError(db, rc, "reading the schema");
+        }
         return damaged("\"prefs\" is not a table");
     }
-    tableExists = true;
 
     rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr);
     detail::SqliteStatement columns(raw);
     if (rc != SQLITE_OK) {
         return readError(db, rc, "reading the prefs table");
     }
-    std::string found;
+    std::string names;
+    std::string found; // the names with their declared types
     bool keyIsPrimary = false;
+    bool typesKeep = true;
     while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 1));
+        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 2));
         const std::string column = name != nullptr ? name : "";
-        found += (found.empty() ? "" : ", ") + column;
+        const std::string type = declared != nullptr ? declared : "";
+        names += (names.empty() ? "" : ", ") + column;
+        found += (found.empty() ? "" : ", ") + column + (type.empty() ? "" : " " + type);
         if (column == "key" && sqlite3_column_int(columns.get(), 5) == 1) {
             keyIsPrimary = true;
+        }
+        if ((column == "key" && !keepsAsBound(type, true)) || (column == "value" && !keepsAsBound(type, false))) {
+            typesKeep = false;
         }
     }
     if (rc != SQLITE_DONE) {
         return readError(db, rc, "reading the prefs table");
     }
-    if (found != "key, kind, value" || !keyIsPrimary) {
+    if (names != "key, kind, value" || !keyIsPrimary || !typesKeep) {
         return damaged("the prefs table has the wrong shape (columns: " + found + ")");
+    }
+    const char* collation = nullptr;
+    rc = sqlite3_table_column_metadata(db, "main", "prefs", "key", nullptr, &collation, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return readError(db, rc, "reading the prefs table");
+    }
+    if (collation == nullptr || sqlite3_stricmp(collation, "BINARY") != 0) {
+        return damaged(std::string("the prefs table compares its keys by ") + (collation != nullptr ? collation : "?") +
+                       ", not byte for byte");
     }
     return ready();
 }
@@ -354,15 +398,15 @@ struct Opening {
 };
 
 // Reads every row into memory. A row whose kind and stored value disagree (an edit from outside the
-// game) is skipped, with one warning for all of them.
-OpenAttempt loadValues(sqlite3* db, const std::string& name, detail::PrefsValueMap& values) {
+// game) is skipped and counted in `ignored`.
+OpenAttempt loadValues(sqlite3* db, detail::PrefsValueMap& values, int& ignored) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr);
     detail::SqliteStatement select(raw);
     if (rc != SQLITE_OK) {
         return readError(db, rc, "reading the prefs table");
     }
-    int ignored = 0;
+    ignored = 0;
     sqlite3_stmt* row = select.get();
     while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
@@ -396,10 +440,6 @@ OpenAttempt loadValues(sqlite3* db, const std::string& name, detail::PrefsValueM
     }
     if (rc != SQLITE_DONE) {
         return readError(db, rc, "reading the prefs table");
-    }
-    if (ignored > 0) {
-        log::warning("progress store " + name + ": ignored " + std::to_string(ignored) +
-                     " entries whose kind and value do not match");
     }
     return ready();
 }
@@ -442,9 +482,14 @@ Opening connect(const std::string& name) {
         return opening;
     }
     if (tableExists) {
-        opening.attempt = loadValues(db, name, opening.values);
+        int ignored = 0;
+        opening.attempt = loadValues(db, opening.values, ignored);
         if (!opening.attempt.ready()) {
             return opening;
+        }
+        if (ignored > 0) {
+            log::warning("progress store " + name + ": ignored " + std::to_string(ignored) +
+                         " entries whose kind and value do not match");
         }
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -495,37 +540,271 @@ Opening connect(const std::string& name) {
     return opening;
 }
 
-// Moves a damaged file and its side files to "<file>.corrupt-<time>[-n]"; the moved path, or empty
-// with `error` set.
-fs::path moveAside(const fs::path& file, std::string& error) {
+// A name beside `file` that nothing has yet: "<file>.corrupt-<time>", or with "-n" after it.
+fs::path asideName(const fs::path& file) {
     const std::string base = file.string() + ".corrupt-" + timestamp();
     fs::path target = base;
     std::error_code ec;
     for (int counter = 1; fs::exists(target, ec) || fs::exists(withSuffix(target, "-wal"), ec); ++counter) {
         target = base + "-" + std::to_string(counter);
     }
-    fs::rename(file, target, ec);
-    if (ec) {
-        error = "cannot move the damaged file aside to " + target.string() + ": " + ec.message();
-        return {};
-    }
+    return target;
+}
+
+// Moves the side files of `file` to the same suffixes after `target`; false with `error` set when one
+// can neither be moved nor removed. Left in place, a side file would be read as part of whatever file
+// comes next at `file`: a stale write-ahead log is replayed into it.
+bool moveSideFiles(const fs::path& file, const fs::path& target, std::string& error) {
     for (const char* suffix : kSideSuffixes) {
         const fs::path side = withSuffix(file, suffix);
+        std::error_code ec;
         if (!fs::exists(side, ec)) {
             continue;
         }
         fs::rename(side, withSuffix(target, suffix), ec);
         if (ec) {
-            // Left in place it would be read as part of the fresh file.
             std::error_code removeError;
             fs::remove(side, removeError);
             if (removeError) {
                 error = "cannot move or remove " + side.string() + ": " + ec.message();
-                return {};
+                return false;
             }
         }
     }
+    return true;
+}
+
+// Moves a damaged file and its side files to "<file>.corrupt-<time>[-n]"; the moved path, or empty
+// with `error` set. The side files go first: a kill between the two steps leaves the damaged file where
+// it was, found damaged again next time, and never a lone write-ahead log beside a missing file.
+fs::path moveAside(const fs::path& file, std::string& error) {
+    const fs::path target = asideName(file);
+    if (!moveSideFiles(file, target, error)) {
+        return {};
+    }
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec) {
+        error = "cannot move the damaged file aside to " + target.string() + ": " + ec.message();
+        return {};
+    }
     return target;
+}
+
+// Removes a file of ours with its side files, quietly: a temporary copy left by a kill.
+void removeWithSideFiles(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (const char* suffix : kSideSuffixes) {
+        fs::remove(withSuffix(file, suffix), ignored);
+    }
+}
+
+// Flushes a file, or a folder's entries after a rename in it, to the disk; the reason when that failed.
+std::string syncToDisk(const fs::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) {
+        return "cannot open " + path.string() + " to sync it: " + std::strerror(errno);
+    }
+    const int rc = ::fsync(fd);
+    const int reason = errno;
+    ::close(fd);
+    return rc == 0 ? std::string() : "cannot sync " + path.string() + ": " + std::strerror(reason);
+}
+
+std::string folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path().string() : "."; }
+
+// When a file was last written, in the local time of the player: "2024-06-11 14:03:22".
+std::string modifiedTime(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return "an unknown time";
+    }
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// Opens a copy of a store (a backup, or one being written) read-only and untouched, and checks it as a
+// backup must be: a sound SQLite file with our application id and the prefs table in its shape.
+OpenAttempt openCheckedCopy(const fs::path& copy, detail::SqliteDb& db) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(immutableUri(copy.string()).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                   nullptr);
+    db.reset(raw);
+    if (rc != SQLITE_OK) {
+        return damaged("cannot open it: " + sqliteMessage(raw, rc));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_stmt* rawQuery = nullptr;
+    int step = sqlite3_prepare_v2(raw, "PRAGMA application_id", -1, &rawQuery, nullptr);
+    detail::SqliteStatement idQuery(rawQuery);
+    if (step != SQLITE_OK || (step = sqlite3_step(idQuery.get())) != SQLITE_ROW) {
+        return damaged("reading its application id: " + sqliteMessage(raw, step));
+    }
+    if (const auto id = static_cast<std::uint32_t>(sqlite3_column_int64(idQuery.get(), 0)); id != kApplicationId) {
+        return damaged("application id " + hexId(id) + ", ours is " + hexId(kApplicationId));
+    }
+    if (OpenAttempt integrity = checkIntegrity(raw); !integrity.ready()) {
+        return integrity;
+    }
+    bool tableExists = false;
+    if (OpenAttempt shape = checkShape(raw, tableExists); !shape.ready()) {
+        return shape;
+    }
+    return tableExists ? ready() : damaged("it has no prefs table");
+}
+
+// Writes the database open on `source` to `copy` with SQLite's online backup API, as a file complete in
+// itself (no write-ahead log), syncs it and checks it as a backup. Empty when the copy is good; else
+// what went wrong, and the copy is gone.
+std::string writeCheckedCopy(sqlite3* source, const fs::path& copy) {
+    removeWithSideFiles(copy);
+    auto fail = [&](std::string what) {
+        removeWithSideFiles(copy);
+        return what;
+    };
+    {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        detail::SqliteDb target(raw);
+        if (rc != SQLITE_OK) {
+            return fail("cannot create " + copy.string() + ": " + sqliteMessage(raw, rc));
+        }
+        // No journal: a copy cut short is never used, only checked, found wanting and written again.
+        rc = sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            return fail("cannot set up " + copy.string() + ": " + sqliteMessage(raw, rc));
+        }
+        sqlite3_backup* backup = sqlite3_backup_init(raw, "main", source, "main");
+        if (backup == nullptr) {
+            return fail("cannot start copying to " + copy.string() + ": " + sqliteMessage(raw, sqlite3_errcode(raw)));
+        }
+        const int stepped = sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE || rc != SQLITE_OK) {
+            return fail("cannot copy to " + copy.string() + ": " +
+                        sqliteMessage(raw, stepped != SQLITE_DONE ? stepped : rc));
+        }
+        // The pages came with the source's write-ahead mode in their header: back to a plain file.
+        rc = sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            return fail("cannot finish " + copy.string() + ": " + sqliteMessage(raw, rc));
+        }
+    }
+    if (std::string error = syncToDisk(copy, false); !error.empty()) {
+        return fail(std::move(error));
+    }
+    detail::SqliteDb check;
+    if (const OpenAttempt checked = openCheckedCopy(copy, check); !checked.ready()) {
+        check.reset();
+        return fail("the copy " + copy.string() + " fails its check: " + checked.reason);
+    }
+    return {};
+}
+
+// Puts the newest backup of `file` that passes its checks at `file` (where nothing is): copied to
+// "<file>.restoring", checked and renamed into place, so that a kill midway leaves no half file there.
+// Backups that fail are skipped with a warning and left where they are. The backup restored and when it
+// was taken ("<file>.backup-2 from 2024-06-11 14:03:22"), or empty when none could be.
+std::string restoreNewestBackup(const fs::path& file, int& present) {
+    present = 0;
+    const std::string name = file.string();
+    const fs::path restoring = withSuffix(file, ".restoring");
+    for (int n = 1; n <= PrefsStore::kBackupsKept; ++n) {
+        const fs::path backup = PrefsStore::backupPath(file, n);
+        std::error_code ec;
+        if (!fs::is_regular_file(backup, ec)) {
+            continue;
+        }
+        ++present;
+        detail::SqliteDb source;
+        if (const OpenAttempt checked = openCheckedCopy(backup, source); !checked.ready()) {
+            log::warning("progress store " + name + ": the backup " + backup.string() + " fails its check (" +
+                         checked.reason + "); skipped it and left it as it is");
+            continue;
+        }
+        std::string error = writeCheckedCopy(source.get(), restoring);
+        source.reset();
+        if (error.empty()) {
+            fs::rename(restoring, file, ec);
+            if (ec) {
+                error = "cannot rename " + restoring.string() + " to " + name + ": " + ec.message();
+                removeWithSideFiles(restoring);
+            }
+        }
+        if (!error.empty()) {
+            log::warning("progress store " + name + ": cannot restore the backup " + backup.string() + " (" + error +
+                         ")");
+            continue;
+        }
+        syncToDisk(folderOf(file), true);
+        return backup.string() + " from " + modifiedTime(backup);
+    }
+    return {};
+}
+
+bool anyBackup(const fs::path& file) {
+    for (int n = 1; n <= PrefsStore::kBackupsKept; ++n) {
+        std::error_code ec;
+        if (fs::is_regular_file(PrefsStore::backupPath(file, n), ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A missing progress file with a backup beside it was lost rather than never made: it comes back from the
+// newest good backup, with a warning (a player starting afresh on purpose removes the backups too). So
+// does an empty one, which is moved aside first: a store that got as far as holding progress is never
+// empty, and neither is a file restored from a backup. Side files left without their file are moved aside
+// too, so that none is read into the restored one.
+void recoverMissing(const fs::path& file) {
+    const std::string name = file.string();
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    std::string what = "is missing";
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status) || fs::file_size(file, ec) != 0 || ec || !anyBackup(file)) {
+            return;
+        }
+        std::string error;
+        const fs::path moved = moveAside(file, error);
+        if (moved.empty()) {
+            log::warning("progress store " + name + " is empty and " + error);
+            return;
+        }
+        what = "is empty; moved it aside to " + moved.string() + " and";
+    } else {
+        bool stranded = false;
+        for (const char* suffix : kSideSuffixes) {
+            stranded = stranded || fs::exists(withSuffix(file, suffix), ec);
+        }
+        if (stranded) {
+            const fs::path target = asideName(file);
+            std::string error;
+            if (moveSideFiles(file, target, error)) {
+                log::warning("progress store " + name + " is missing but its side files were left; moved them aside "
+                             "to " + target.string() + "-*");
+            } else {
+                log::warning("progress store " + name + " is missing but its side files were left; " + error);
+            }
+        }
+        what += ";";
+    }
+    int present = 0;
+    const std::string restored = restoreNewestBackup(file, present);
+    if (!restored.empty()) {
+        log::warning("progress store " + name + " " + what + " restored the backup " + restored +
+                     " (to start afresh on purpose, remove its backups too)");
+    } else if (present > 0) {
+        log::warning("progress store " + name + " " + what + " no backup beside it passes its check; starting "
+                     "with fresh progress");
+    }
 }
 
 // A folder the store cannot create its files in (the database, its write-ahead log, the lock) is
@@ -612,16 +891,24 @@ PrefsStore::OpenResult PrefsStore::open(const fs::path& file) {
         }
     }
 
+    if (!inMemory) {
+        recoverMissing(file);
+    }
     Opening opening = connect(name);
-    if (opening.attempt.outcome == OpenAttempt::Outcome::Damaged && !inMemory) {
+    // A restored backup passed the checks the store makes, so only a fault while copying it brings a
+    // second round; that one starts fresh.
+    for (int round = 0; round < 2 && opening.attempt.outcome == OpenAttempt::Outcome::Damaged && !inMemory; ++round) {
         const std::string reason = opening.attempt.reason;
         std::string moveError;
         const fs::path moved = moveAside(file, moveError);
         if (moved.empty()) {
             return fail("the file is damaged (" + reason + ") and " + moveError);
         }
+        int present = 0;
+        const std::string restored = round == 0 ? restoreNewestBackup(file, present) : std::string();
         log::warning("progress store " + name + " is damaged (" + reason + "); moved it aside to " + moved.string() +
-                     " and starting with fresh progress");
+                     (restored.empty() ? std::string(" and starting with fresh progress")
+                                       : " and restored the backup " + restored + "; progress made since is lost"));
         opening = connect(name);
     }
     if (!opening.attempt.ready()) {
@@ -644,6 +931,8 @@ std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
     }
     return std::move(result.store);
 }
+
+fs::path PrefsStore::backupPath(const fs::path& file, int n) { return withSuffix(file, ".backup-" + std::to_string(n)); }
 
 fs::path PrefsStore::defaultPath() {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory convention says.
@@ -744,6 +1033,83 @@ void PrefsStore::endFrame() {
     if (hasUnsavedWrites()) {
         commit();
     }
+    if (m_backupRequested) {
+        takeBackup();
+    }
+}
+
+PrefsStore::BackupOutcome PrefsStore::backUp() {
+    if (!m_lock) {
+        return BackupOutcome::InMemory;
+    }
+    if (m_inFrame) {
+        m_backupRequested = true;
+        return BackupOutcome::AtFrameEnd;
+    }
+    return takeBackup();
+}
+
+bool PrefsStore::newestBackupIsCurrent() const {
+    detail::SqliteDb backup;
+    if (!openCheckedCopy(backupPath(m_path, 1), backup).ready()) {
+        return false;
+    }
+    ValueMap held;
+    int ignored = 0;
+    if (!loadValues(backup.get(), held, ignored).ready() || held.size() != m_values.size()) {
+        return false;
+    }
+    return std::all_of(m_values.begin(), m_values.end(), [&](const auto& entry) {
+        const auto it = held.find(entry.first);
+        return it != held.end() && sameValue(it->second, entry.second);
+    });
+}
+
+PrefsStore::BackupOutcome PrefsStore::takeBackup() {
+    m_backupRequested = false;
+    // The commit has logged its own error; the backup waits for the next safe moment.
+    if (hasUnsavedWrites() && !commit()) {
+        return BackupOutcome::Failed;
+    }
+    if (m_backupState == BackupState::Unknown) {
+        m_backupState = newestBackupIsCurrent() ? BackupState::Current : BackupState::Behind;
+    }
+    if (m_backupState == BackupState::Current) {
+        return BackupOutcome::Unchanged;
+    }
+
+    const fs::path writing = withSuffix(m_path, ".backup-writing");
+    std::string error = writeCheckedCopy(m_connection->db.get(), writing);
+    // Down the rotation from the oldest end, each rename replacing the next one in one step: a kill between
+    // two of them loses one backup's place, never a backup that passed its check for a bad one.
+    for (int n = kBackupsKept - 1; error.empty() && n >= 0; --n) {
+        const fs::path from = n == 0 ? writing : backupPath(m_path, n);
+        const fs::path to = backupPath(m_path, n + 1);
+        std::error_code ec;
+        if (n > 0 && !fs::exists(from, ec)) {
+            continue;
+        }
+        fs::rename(from, to, ec);
+        if (ec) {
+            error = "cannot rename " + from.string() + " to " + to.string() + ": " + ec.message();
+        }
+    }
+    if (error.empty()) {
+        error = syncToDisk(folderOf(m_path), true);
+    }
+    if (!error.empty()) {
+        removeWithSideFiles(writing);
+        if (!m_backupFailing) {
+            m_backupFailing = true;
+            log::warning("cannot back up progress store " + m_path.string() + ": " + error +
+                         "; its backups stay as they were and the next safe moment tries again");
+        }
+        return BackupOutcome::Failed;
+    }
+    m_backupFailing = false;
+    m_backupState = BackupState::Current;
+    log::info("progress store " + m_path.string() + " backed up to " + backupPath(m_path, 1).string());
+    return BackupOutcome::Written;
 }
 
 bool PrefsStore::commit() {
@@ -792,6 +1158,7 @@ bool PrefsStore::commit() {
     }
     m_dirty.clear();
     m_clearPending = false;
+    m_backupState = BackupState::Behind;
     if (m_commitFailing) {
         m_commitFailing = false;
         log::info("progress store " + m_path.string() + ": saving works again");

@@ -161,11 +161,11 @@ void FileParser::readPatch(const json& entry, ObjectPatch& patch, bool root) {
     read("tag", [&](const json& v) { patch.tag = readString(v); });
     read("layer", [&](const json& v) { patch.layer = readInt(v, 0, GameObject::kLayerCount - 1); });
     read("active", [&](const json& v) { patch.active = readBool(v); });
-    read("position", [&](const json& v) { patch.position = readVec3(v); });
+    read("position", [&](const json& v) { patch.position = checked(readVec3(v), rules::position(), v); });
     read("rotation", [&](const json& v) {
         if (auto e = readVec3(v)) patch.rotation = fromEuler(*e);
     });
-    read("scale", [&](const json& v) { patch.scale = readVec3(v); });
+    read("scale", [&](const json& v) { patch.scale = checked(readVec3(v), rules::scale(), v); });
     if (root) read("survivesLoads", [&](const json& v) { patch.survivesLoads = readBool(v); });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/asset_catalog.h"
+#include "platform/engine/field_rules.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/json_reader.h"
 
@@ -617,6 +618,53 @@ struct CodecFor<std::vector<E>> {
     using type = ListCodec<typename CodecFor<E>::type>;
 };
 
+// Whether a codec's values are plain data (numbers, strings, vectors, names, or lists of them), which a rule
+// can be checked on before anything is built: no references, events or records.
+template <class Codec>
+struct PlainValue {
+    static constexpr bool value = Codec::kKind <= FieldKind::Rotation || Codec::kKind == FieldKind::Template;
+};
+template <class Element>
+struct PlainValue<ListCodec<Element>> : PlainValue<Element> {};
+
+// A codec whose values must also keep a rule. Checking and reading both refuse a value that breaks it with
+// the rule's text at the field, so that a file the asset check passes loads with the same values; a refused
+// value leaves the field as it was.
+template <class Codec>
+struct RuledCodec : Codec {
+    static_assert(PlainValue<Codec>::value, "rules apply to plain values: numbers, strings, vectors, names, lists");
+    using Value = typename Codec::Value;
+    FieldRule<Value> rule;
+
+    RuledCodec(Codec codec, FieldRule<Value> keep) : Codec(std::move(codec)), rule(std::move(keep)) {}
+
+    void check(const nlohmann::json& v, FieldCheck& c) const {
+        const std::size_t before = c.errorCount();
+        Codec::check(v, c);
+        if (c.errorCount() != before) return;
+        // The value as reading would make it; plain values read without the file's context.
+        std::vector<LoadError> ignored;
+        FieldRead probe(c.file(), ignored);
+        Value value{};
+        Codec::read(value, v, probe);
+        if (ignored.empty()) failBroken(value, v, c);
+    }
+    void read(Value& out, const nlohmann::json& v, FieldRead& r) const {
+        const std::size_t before = r.errorCount();
+        Value value = out;
+        Codec::read(value, v, r);
+        if (r.errorCount() != before || failBroken(value, v, r)) return;
+        out = std::move(value);
+    }
+
+private:
+    bool failBroken(const Value& value, const nlohmann::json& v, JsonReader& reader) const {
+        std::optional<std::string> expected = rule(value);
+        if (expected) reader.fail(std::move(*expected), v);
+        return expected.has_value();
+    }
+};
+
 template <class Owner, class Codec>
 class MemberField final : public FieldInfo {
 public:
@@ -727,6 +775,14 @@ public:
         using Codec = typename detail::CodecFor<V>::type;
         if constexpr (Codec::kKind == FieldKind::Record) (void)Codec::type(); // a record must be registered first
         return add<V>(std::move(name), member, Codec{});
+    }
+    // A field whose values must also keep `rule` (see field_rules.h): a file giving one that breaks it fails
+    // the asset check and the load alike, with the rule's text at the field.
+    template <class C, class V>
+    TypeBuilder& field(std::string name, V C::*member, std::type_identity_t<FieldRule<V>> rule) {
+        static_assert(std::is_base_of_v<C, T>, "a field is a member of the type or of its base");
+        using Codec = typename detail::CodecFor<V>::type;
+        return add<V>(std::move(name), member, detail::RuledCodec<Codec>(Codec{}, std::move(rule)));
     }
     // An enumeration field: a file gives a value's name or its number.
     template <class C, class E>

@@ -38,6 +38,9 @@ void ParticleSystem::stop() { m_playing = false; }
 void ParticleSystem::clear() { m_particles.clear(); }
 
 void ParticleSystem::emit(int count) {
+    // An event may ask for any number: the particles beyond the room left would be dropped one by one.
+    const long long room = static_cast<long long>(maxParticles) - static_cast<long long>(m_particles.size());
+    count = static_cast<int>(std::min<long long>(count, room));
     for (int i = 0; i < count; ++i) emitOne();
 }
 
@@ -94,7 +97,9 @@ void ParticleSystem::simulate(float deltaTime) {
             m_playing = false;
         }
     }
-    m_emitDebt += emitting * std::max(emissionRate, 0.0f);
+    // Files bound the rate, but code may set any: the debt stays a count an int holds.
+    constexpr float kMostPerStep = 1e6f;
+    m_emitDebt = std::min(m_emitDebt + emitting * std::max(emissionRate, 0.0f), kMostPerStep);
     const int count = static_cast<int>(m_emitDebt);
     m_emitDebt -= static_cast<float>(count);
     emit(count);

@@ -35,6 +35,11 @@ class ParticleSystem : public Behaviour {
 public:
     static void describe(TypeBuilder<ParticleSystem>& type);
 
+    // The most live particles and particles per second a file may ask of one system: every live particle is
+    // moved and drawn each frame.
+    static constexpr int kMaxParticles = 10000;
+    static constexpr float kMaxEmissionRate = 10000.0f;
+
     float duration = 5.0f;      // seconds of emission per cycle
     bool looping = true;        // emission starts over after each duration; otherwise it stops
     bool playOnAwake = true;    // plays (afresh) whenever the system is enabled on an active object
@@ -56,7 +61,7 @@ public:
     void stop();
     // Removes every live particle at once.
     void clear();
-    // Emits `count` particles now, playing or not.
+    // Emits `count` particles now, playing or not, as many as there is room for below maxParticles.
     void emit(int count);
     bool isPlaying() const { return m_playing; }
     // Playing, or particles still alive.

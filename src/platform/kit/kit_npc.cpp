@@ -39,8 +39,8 @@ void push(Rigidbody* body, const KitHit& hit) {
 void KitNpc::describe(TypeBuilder<KitNpc>& type) {
     type.field("hitPoints", &KitNpc::hitPoints)
         .field("ragdollTemplate", &KitNpc::ragdollTemplate)
-        .field("ragdollLifetime", &KitNpc::ragdollLifetime)
-        .field("aimHeight", &KitNpc::aimHeight)
+        .field("ragdollLifetime", &KitNpc::ragdollLifetime, rules::seconds())
+        .field("aimHeight", &KitNpc::aimHeight, rules::length())
         .field("onDeath", &KitNpc::onDeath)
         .op("applyDamage", &KitNpc::takeDamage)
         .op("kill", &KitNpc::kill);

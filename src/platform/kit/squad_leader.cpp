@@ -7,7 +7,7 @@
 namespace df {
 
 void SquadLeader::describe(TypeBuilder<SquadLeader>& type) {
-    type.field("followers", &SquadLeader::followers).field("spacing", &SquadLeader::spacing);
+    type.field("followers", &SquadLeader::followers).field("spacing", &SquadLeader::spacing, rules::length());
 }
 
 glm::vec3 SquadLeader::formationPoint(int index) const {

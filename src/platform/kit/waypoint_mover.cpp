@@ -10,7 +10,7 @@ namespace df {
 void WaypointMover::describe(TypeBuilder<WaypointMover>& type) {
     type.field("waypoints", &WaypointMover::waypoints)
         .field("loop", &WaypointMover::loop)
-        .field("reachDistance", &WaypointMover::reachDistance)
+        .field("reachDistance", &WaypointMover::reachDistance, rules::length())
         .field("onFinished", &WaypointMover::onFinished)
         .op("pause", &WaypointMover::pause)
         .op("resume", &WaypointMover::resume);

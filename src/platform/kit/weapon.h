@@ -5,6 +5,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/schema.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class Weapon : public Behaviour {
 public:
     static void describe(TypeBuilder<Weapon>& type);
 
+    // Each pellet is a ray cast through the physics world in the frame the round is fired.
+    static constexpr int kMaxPellets = 100;
+
     WeaponKind kind = WeaponKind::Pistol;
     bool owned = false;
     int ammo = 0;            // reserve rounds outside the magazine; for grenades, how many the player holds
@@ -33,7 +37,7 @@ public:
     float fireRate = 4.0f;   // rounds per second at most
     float range = 200.0f;    // metres a round reaches (a blade's reach for melee)
     float spread = 1.0f;     // degrees: rounds leave within this half-angle of the aim
-    int pellets = 1;         // rays per round
+    int pellets = 1;         // rays per round, at most kMaxPellets from a file
     float reloadTime = 1.5f; // seconds from the start of a reload until the rounds are in
     std::vector<FireMode> fireModes{FireMode::Semi}; // the modes it offers, in the order the switch cycles
     int burstCount = 3;                              // rounds per trigger press in burst mode
@@ -68,7 +72,10 @@ public:
     void setFireModeIndex(int index);
     int fireModeIndex() const { return m_fireMode; }
     void setOwned(bool own) { owned = own; }
-    void addAmmo(int rounds) { ammo += rounds; }
+    // Events may pass any count: the reserve stays within 0 and kMaxStock.
+    void addAmmo(int rounds) {
+        ammo = static_cast<int>(std::clamp<long long>(static_cast<long long>(ammo) + rounds, 0, kMaxStock));
+    }
 
     // The primitive view model under this weapon's object, built at awake when there is none.
     GameObject* viewModel() const { return m_viewModel.get(); }

@@ -46,29 +46,29 @@ void Weapon::describe(TypeBuilder<Weapon>& type) {
                     {"MachineGun", WeaponKind::MachineGun},
                     {"Grenade", WeaponKind::Grenade}})
         .field("owned", &Weapon::owned)
-        .field("ammo", &Weapon::ammo)
-        .field("magazineSize", &Weapon::magazineSize)
-        .field("inMagazine", &Weapon::inMagazine)
+        .field("ammo", &Weapon::ammo, rules::stock())
+        .field("magazineSize", &Weapon::magazineSize, rules::stock())
+        .field("inMagazine", &Weapon::inMagazine, rules::stock())
         .field("damage", &Weapon::damage)
         .field("fireRate", &Weapon::fireRate)
-        .field("range", &Weapon::range)
+        .field("range", &Weapon::range, rules::length())
         .field("spread", &Weapon::spread)
-        .field("pellets", &Weapon::pellets)
-        .field("reloadTime", &Weapon::reloadTime)
+        .field("pellets", &Weapon::pellets, rules::whole(0, Weapon::kMaxPellets))
+        .field("reloadTime", &Weapon::reloadTime, rules::seconds())
         .field("fireModes", &Weapon::fireModes)
-        .field("burstCount", &Weapon::burstCount)
+        .field("burstCount", &Weapon::burstCount, rules::stock())
         .field("zoomFieldOfView", &Weapon::zoomFieldOfView)
-        .field("zoomTime", &Weapon::zoomTime)
+        .field("zoomTime", &Weapon::zoomTime, rules::seconds())
         .field("pushForce", &Weapon::pushForce)
         .field("recoil", &Weapon::recoil)
-        .field("noiseRadius", &Weapon::noiseRadius)
+        .field("noiseRadius", &Weapon::noiseRadius, rules::length())
         .asset("skin", &Weapon::skin, "texture")
         .asset("fireSound", &Weapon::fireSound, "clip")
         .asset("reloadSound", &Weapon::reloadSound, "clip")
         .field("hitLayers", &Weapon::hitLayers)
         .field("throwSpeed", &Weapon::throwSpeed)
-        .field("blastRadius", &Weapon::blastRadius)
-        .field("fuseTime", &Weapon::fuseTime)
+        .field("blastRadius", &Weapon::blastRadius, rules::length())
+        .field("fuseTime", &Weapon::fuseTime, rules::seconds())
         .op("setOwned", &Weapon::setOwned)
         .op("addAmmo", &Weapon::addAmmo)
         .op("cycleFireMode", &Weapon::cycleFireMode);
@@ -77,7 +77,7 @@ void Weapon::describe(TypeBuilder<Weapon>& type) {
 void WeaponInventory::describe(TypeBuilder<WeaponInventory>& type) {
     type.field("weapons", &WeaponInventory::weapons)
         .field("firstWeapon", &WeaponInventory::firstWeapon)
-        .field("switchTime", &WeaponInventory::switchTime)
+        .field("switchTime", &WeaponInventory::switchTime, rules::seconds())
         .field("bulletMarks", &WeaponInventory::bulletMarks)
         .field("pool", &WeaponInventory::pool)
         .op("selectWeapon", &WeaponInventory::selectWeapon)
@@ -94,21 +94,21 @@ void WeaponInventory::describe(TypeBuilder<WeaponInventory>& type) {
 
 void KitGrenade::describe(TypeBuilder<KitGrenade>& type) {
     type.field("damage", &KitGrenade::damage)
-        .field("radius", &KitGrenade::radius)
-        .field("fuseTime", &KitGrenade::fuseTime)
+        .field("radius", &KitGrenade::radius, rules::length())
+        .field("fuseTime", &KitGrenade::fuseTime, rules::seconds())
         .field("explodeOnContact", &KitGrenade::explodeOnContact)
         .field("pushForce", &KitGrenade::pushForce)
         .field("fromPlayer", &KitGrenade::fromPlayer)
         .field("damagesPlayer", &KitGrenade::damagesPlayer)
         .field("hitLayers", &KitGrenade::hitLayers)
         .asset("explosionSound", &KitGrenade::explosionSound, "clip")
-        .field("noiseRadius", &KitGrenade::noiseRadius)
+        .field("noiseRadius", &KitGrenade::noiseRadius, rules::length())
         .field("thrower", &KitGrenade::thrower)
         .field("onExploded", &KitGrenade::onExploded)
         .op("explode", &KitGrenade::explode);
 }
 
-void BulletMark::describe(TypeBuilder<BulletMark>& type) { type.field("size", &BulletMark::size); }
+void BulletMark::describe(TypeBuilder<BulletMark>& type) { type.field("size", &BulletMark::size, rules::length()); }
 
 void ObjectPool::describe(TypeBuilder<ObjectPool>& type) { type.field("capacity", &ObjectPool::capacity); }
 

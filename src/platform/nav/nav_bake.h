@@ -1,6 +1,7 @@
 // The Recast bake: world-space triangles and agent settings in, Detour tiles out.
 #pragma once
 
+#include "platform/engine/field_rules.h"
 #include "platform/nav/detail/collider_mesh.h"
 #include "platform/nav/nav_mesh.h"
 
@@ -20,9 +21,10 @@ struct NavBakeSettings {
     int area = NavArea::kWalkable; // the area type floors get
 };
 
-// How far from the origin, on each axis, a baked triangle may reach (metres). Beyond it a float's step (1/128 m
-// at the limit) grows too coarse for the voxel cells, and tile coordinates would soon leave an int.
-inline constexpr float kNavMaxCoordinate = 65536.0f;
+// How far from the origin, on each axis, a baked triangle may reach (metres): the world's extent, to which the
+// readers hold positions and sizes in files. Beyond it a float's step (1/128 m at the limit) grows too coarse for
+// the voxel cells, and tile coordinates would soon leave an int.
+inline constexpr float kNavMaxCoordinate = kWorldExtent;
 // The largest agent radius, height and climb a bake takes (metres).
 inline constexpr float kNavMaxAgentSize = 10.0f;
 

@@ -25,13 +25,15 @@ const char* kindName(ColliderKind kind) {
 } // namespace
 
 void NavMeshSurface::describe(TypeBuilder<NavMeshSurface>& type) {
-    type.field("agentRadius", &NavMeshSurface::agentRadius)
-        .field("agentHeight", &NavMeshSurface::agentHeight)
-        .field("agentMaxClimb", &NavMeshSurface::agentMaxClimb)
-        .field("agentMaxSlope", &NavMeshSurface::agentMaxSlope)
-        .field("cellSize", &NavMeshSurface::cellSize)
-        .field("cellHeight", &NavMeshSurface::cellHeight)
-        .field("defaultArea", &NavMeshSurface::defaultArea)
+    // The ranges the bake takes (navBakeProblem), so that a file the check passes bakes.
+    const FieldRule<float> agentSize = rules::number(0.0f, kNavMaxAgentSize, "m");
+    type.field("agentRadius", &NavMeshSurface::agentRadius, agentSize)
+        .field("agentHeight", &NavMeshSurface::agentHeight, agentSize)
+        .field("agentMaxClimb", &NavMeshSurface::agentMaxClimb, agentSize)
+        .field("agentMaxSlope", &NavMeshSurface::agentMaxSlope, rules::number(0.0f, 90.0f, "degrees"))
+        .field("cellSize", &NavMeshSurface::cellSize, agentSize)
+        .field("cellHeight", &NavMeshSurface::cellHeight, agentSize)
+        .field("defaultArea", &NavMeshSurface::defaultArea, rules::whole(0, NavArea::kMaxArea))
         .field("useCache", &NavMeshSurface::useCache)
         .op("buildNavMesh", &NavMeshSurface::buildNavMesh);
 }

@@ -41,8 +41,8 @@ void describeMaterial(TypeBuilder<PhysicsMaterial>& type) {
 template <class T>
 TypeBuilder<T>& jointFields(TypeBuilder<T>& type) {
     return type.field("connectedBody", &Joint::connectedBody)
-        .field("anchor", &Joint::anchor)
-        .field("connectedAnchor", &Joint::connectedAnchor)
+        .field("anchor", &Joint::anchor, rules::position())
+        .field("connectedAnchor", &Joint::connectedAnchor, rules::position())
         .field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
         .field("enableCollision", &Joint::enableCollision);
 }
@@ -79,29 +79,33 @@ void Rigidbody::describe(TypeBuilder<Rigidbody>& type) {
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& type) {
-    colliderFields(type).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+    colliderFields(type)
+        .field("center", &BoxCollider::center, rules::position())
+        .field("size", &BoxCollider::size, rules::size());
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& type) {
-    colliderFields(type).field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+    colliderFields(type)
+        .field("center", &SphereCollider::center, rules::position())
+        .field("radius", &SphereCollider::radius, rules::length());
 }
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& type) {
     colliderFields(type)
-        .field("center", &CapsuleCollider::center)
-        .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+        .field("center", &CapsuleCollider::center, rules::position())
+        .field("radius", &CapsuleCollider::radius, rules::length())
+        .field("height", &CapsuleCollider::height, rules::length())
+        .field("direction", &CapsuleCollider::direction, rules::whole(0, 2)); // X, Y or Z
 }
 
 void CharacterController::describe(TypeBuilder<CharacterController>& type) {
-    type.field("center", &CharacterController::center)
-        .field("radius", &CharacterController::radius)
-        .field("height", &CharacterController::height)
+    type.field("center", &CharacterController::center, rules::position())
+        .field("radius", &CharacterController::radius, rules::length())
+        .field("height", &CharacterController::height, rules::length())
         .field("slopeLimit", &CharacterController::slopeLimit)
-        .field("stepOffset", &CharacterController::stepOffset)
-        .field("skinWidth", &CharacterController::skinWidth)
-        .field("minMoveDistance", &CharacterController::minMoveDistance);
+        .field("stepOffset", &CharacterController::stepOffset, rules::length())
+        .field("skinWidth", &CharacterController::skinWidth, rules::length())
+        .field("minMoveDistance", &CharacterController::minMoveDistance, rules::length());
 }
 
 void ConstantForce::describe(TypeBuilder<ConstantForce>& type) {

@@ -213,6 +213,41 @@ TEST_F(AnimatorTest, IntegerConditionAndDisabledAnimatorDoesNotAdvance) {
     EXPECT_FLOAT_EQ(a.normalizedTime(), t);
 }
 
+// Int conditions compare as ints over the whole range: as floats, INT_MAX would not convert back and
+// neighbours above 2^24 would compare equal.
+struct IntCondition {
+    const char* name;
+    const char* condition; // on the int parameter "N"
+    int value;
+    bool fires;
+};
+
+class IntConditionTest : public ::testing::TestWithParam<IntCondition> {};
+
+TEST_P(IntConditionTest, ComparesTheValueExactly) {
+    const IntCondition& c = GetParam();
+    World world;
+    Animator& a = test::makeCharacter(world, "Counter").addComponent<Animator>();
+    a.setController(controllerFrom(
+        json::parse(std::string(R"({"parameters": {"N": {"type": "int"}}, "states": [{"name": "A", "clip": "idle"},
+                       {"name": "B", "clip": "idle"}], "transitions": [{"from": "A", "to": "B", "duration": 0,
+                       "conditions": [{"parameter": "N", )") +
+                    c.condition + "}]}]}")));
+    a.setInteger("N", c.value);
+    world.step(0.02f);
+    EXPECT_EQ(a.currentStateName(), c.fires ? "B" : "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntConditionTest,
+    ::testing::Values(IntCondition{"EqualsTheLargestInt", R"("equals": 2147483647)", 2147483647, true},
+                      IntCondition{"EqualsNotItsNeighbour", R"("equals": 2147483647)", 2147483646, false},
+                      IntCondition{"NotEqualsTheSmallestInt", R"("notEquals": -2147483648)", -2147483647 - 1, false},
+                      IntCondition{"EqualsAbove2To24", R"("equals": 16777217)", 16777216, false},
+                      IntCondition{"GreaterAbove2To24", R"("greater": 16777216)", 16777217, true},
+                      IntCondition{"LessAbove2To24", R"("less": 16777217)", 16777216, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AnimatorTest, ClipEventsOfAClipThatDoesNotLoopFireOnceAtTheirTimes) {
     Animator& a = makeAnimator();
     a.setTrigger("Jump");
@@ -357,6 +392,14 @@ INSTANTIATE_TEST_SUITE_P(
                          R"({"states": [{"name": "A", "clip": "idle", "events": [{"time": 1.5, "function": "F"}]}]})",
                          "/states/0/events/0/time"},
         BrokenController{"UnknownKey", R"({"states": [{"name": "A", "clip": "idle", "sped": 2}]})", "/states/0/sped"},
+        BrokenController{
+            "EventArgumentBeyondAnInt",
+            R"({"states": [{"name": "A", "clip": "idle", "events": [{"time": 0.5, "function": "F", "argument": 4294967297}]}]})",
+            "/states/0/events/0/argument"},
+        BrokenController{
+            "EventArgumentBeyondAFloat",
+            R"({"states": [{"name": "A", "clip": "idle", "events": [{"time": 0.5, "function": "F", "argument": 1e39}]}]})",
+            "/states/0/events/0/argument"},
         BrokenController{
             "BlendOnABool",
             R"({"parameters": {"B": {"type": "bool"}}, "states": [{"name": "A", "blend": {"parameter": "B", "clips": [{"clip": "idle", "threshold": 0}]}}]})",

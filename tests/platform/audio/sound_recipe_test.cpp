@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace df {
 namespace {
@@ -95,6 +98,25 @@ TEST(SoundSynthTest, TheSameRecipeGivesTheSameSamples) {
         << "the noise follows the seed";
 }
 
+// However quiet the voices, the mix is brought to the recipe's peak with finite samples.
+TEST(SoundSynthTest, AVeryQuietRecipeIsNormalisedToItsPeak) {
+    for (const char* volume : {"1e-45", "1e-40", "1e-30"}) {
+        SCOPED_TRACE(volume);
+        auto recipe = readSoundRecipe(json::parse(std::string(R"({"length": 0.05, "peak": 0.5, "layers": [)") +
+                                                  R"({"wave": "square", "frequency": 440, "volume": )" + volume +
+                                                  R"(, "filter": {"type": "lowpass", "cutoff": 900}}]})"),
+                                      "quiet", "assets/sound/quiet.json");
+        ASSERT_TRUE(recipe.ok()) << describe(recipe.errors());
+        const auto clip = synthesize(*recipe);
+        float peak = 0.0f;
+        for (float s : clip->floatSamples()) {
+            ASSERT_TRUE(std::isfinite(s));
+            peak = std::max(peak, std::fabs(s));
+        }
+        EXPECT_NEAR(peak, 0.5f, 1e-4f);
+    }
+}
+
 TEST(SoundSynthTest, NoteNamesGiveEqualTemperedFrequencies) {
     EXPECT_FLOAT_EQ(noteFrequency("A4"), 440.0f);
     EXPECT_NEAR(noteFrequency("C4"), 261.626f, 0.01f);
@@ -159,6 +181,29 @@ TEST(WavTest, A16BitFileReadsBackAsWritten) {
     auto bad = readWav(truncated, "tone", "tone.wav");
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.errors().front().expected, "a fmt chunk");
+}
+
+TEST(WavTest, AFileLoadsAsItsBytesRead) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("df_wav_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<float> samples(44100);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::sin(static_cast<float>(i) * 0.01f) * 0.5f;
+    const auto clip = AudioClip::fromFloat("hum", 44100, 1, samples);
+    ASSERT_TRUE(writeWav16(dir / "hum.wav", *clip));
+    auto loaded = loadWav(dir / "hum.wav", "hum", "sound/hum.wav");
+    auto read = readWav(encodeWav16(*clip), "hum", "sound/hum.wav");
+    ASSERT_TRUE(loaded.ok()) << describe(loaded.errors());
+    ASSERT_TRUE(read.ok());
+    const auto a = (*loaded)->pcm16Samples();
+    const auto b = (*read)->pcm16Samples();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+
+    std::ofstream(dir / "empty.wav").close();
+    auto empty = loadWav(dir / "empty.wav", "empty", "sound/empty.wav");
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.errors().front().file, "sound/empty.wav");
+    EXPECT_FALSE(loadWav(dir / "missing.wav", "missing", "sound/missing.wav").ok());
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The progress store: typed values, frame batching, persistence across processes, surviving kills,
 // damaged files moved aside, other programs' databases refused, one store per file, files that cannot be
 // opened, and commits that fail.
-#include "platform/engine/prefs_store.h"
+#include "prefs_store_fixture.h"
+
 #include "platform/engine/world.h"
 
 #include "platform/engine/detail/sqlite_handle.h"
@@ -30,114 +31,7 @@
 namespace df {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A second connection to a store's file, straight through SQLite, to see what is really on disk.
-class RawFile {
-public:
-    explicit RawFile(const fs::path& file, int flags = SQLITE_OPEN_READONLY) {
-        sqlite3* raw = nullptr;
-        m_status = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-        m_db.reset(raw);
-    }
-    bool ok() const { return m_status == SQLITE_OK; }
-
-    // The stored value of `key` as SQL text (quote()), empty when the file has no such row.
-    std::optional<std::string> value(std::string_view key) const {
-        return queryText("SELECT quote(value) FROM prefs WHERE key = ?1", key);
-    }
-    std::optional<std::string> integrity() const { return queryText("PRAGMA integrity_check", {}); }
-    std::optional<std::string> applicationId() const { return queryText("PRAGMA application_id", {}); }
-    void exec(const char* sql) const { ASSERT_EQ(sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
-
-private:
-    std::optional<std::string> queryText(const char* sql, std::optional<std::string_view> key) const {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(m_db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
-            return "error: " + std::string(sqlite3_errmsg(m_db.get()));
-        }
-        detail::SqliteStatement statement(raw);
-        if (key) {
-            sqlite3_bind_text(raw, 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
-        }
-        if (sqlite3_step(raw) != SQLITE_ROW) {
-            return std::nullopt;
-        }
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
-    }
-
-    detail::SqliteDb m_db;
-    int m_status = SQLITE_ERROR;
-};
-
-class PrefsStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        log::setEcho(false);
-        log::clearCaptured();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "dropfront-prefs-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                           info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_dir = fs::temp_directory_path() / name;
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        file = m_dir / "progress.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-        log::setEcho(true);
-    }
-
-    std::unique_ptr<PrefsStore> openStore() {
-        PrefsStore::OpenResult result = PrefsStore::open(file);
-        EXPECT_TRUE(result.ok()) << result.error;
-        return std::move(result.store);
-    }
-
-    // Files in the test directory whose name starts with `prefix`.
-    std::vector<fs::path> filesStartingWith(std::string_view prefix) const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            if (entry.path().filename().string().starts_with(prefix)) {
-                found.push_back(entry.path());
-            }
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-    static int countLevel(LogLevel level) {
-        const auto& lines = log::captured();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level; }));
-    }
-
-    // The first captured line of `level`, empty when there is none.
-    static std::string firstLine(LogLevel level) {
-        for (const LogLine& line : log::captured()) {
-            if (line.level == level) {
-                return line.text;
-            }
-        }
-        return {};
-    }
-
-    fs::path file;
-
-private:
-    fs::path m_dir;
-};
+using namespace test;
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -319,19 +213,6 @@ TEST_F(PrefsStoreTest, AFrameCommitsItsWritesTogetherAtItsEnd) {
     EXPECT_EQ(disk.value("cashEarned"), "10");
 }
 
-// Runs `child` in a forked process that leaves with _exit(its result), skipping every destructor, as
-// a killed or crashed game would; the child's exit code.
-template <class Child>
-int runInChild(Child child) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(child());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST_F(PrefsStoreTest, ValuesSurviveAProcessRestartBothWays) {
     const float volume = 0.35f;
     ASSERT_EQ(runInChild([&] {
@@ -492,64 +373,6 @@ TEST_F(PrefsStoreTest, KillsAtRandomMomentsNeverSplitAPurchaseOrDamageTheFile) {
                 killedMidRun, owned);
 }
 
-struct DamagedCase {
-    const char* name;
-    // Writes the damaged file (and side files) into place; the test then opens the store over it.
-    void (*make)(const fs::path& file);
-};
-
-void makeGarbage(const fs::path& file) {
-    std::mt19937 random(7);
-    std::string bytes(8192, '\0');
-    for (char& b : bytes) {
-        b = static_cast<char>(random());
-    }
-    writeBytes(file, bytes);
-    writeBytes(fs::path(file.string() + "-wal"), bytes.substr(0, 3000));
-}
-
-void makeShortText(const fs::path& file) { writeBytes(file, "cashEarned=10\n"); }
-
-// A store of a few hundred pages, closed cleanly; its bytes.
-std::string makeLargeStore(const fs::path& file) {
-    {
-        auto result = PrefsStore::open(file);
-        EXPECT_TRUE(result.ok()) << result.error;
-        if (!result) {
-            return {};
-        }
-        result.store->beginFrame();
-        for (int i = 0; i < 3000; ++i) {
-            result.store->setString("Weapons" + std::to_string(i) + "textureNo1", std::string(40, 'x'));
-        }
-        result.store->endFrame();
-    }
-    std::string bytes = readBytes(file);
-    EXPECT_GT(bytes.size(), 48 * 4096u);
-    return bytes;
-}
-
-void makeTruncated(const fs::path& file) {
-    const std::string bytes = makeLargeStore(file);
-    writeBytes(file, bytes.substr(0, bytes.size() / 2));
-}
-
-// Readable header and schema, but a page in the middle overwritten: only a full check finds it.
-void makeDamagedPage(const fs::path& file) {
-    std::string bytes = makeLargeStore(file);
-    ASSERT_GT(bytes.size(), 41 * 4096u);
-    std::fill_n(bytes.begin() + 40 * 4096 + 8, 64, '\xff');
-    writeBytes(file, bytes);
-}
-
-void makeWrongTable(const fs::path& file) {
-    RawFile db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ASSERT_TRUE(db.ok());
-    db.exec("CREATE TABLE prefs(name TEXT, amount INTEGER); INSERT INTO prefs VALUES('cashEarned', 10)");
-}
-
-void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
-
 class DamagedFileTest : public PrefsStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedFileTest, IsMovedAsideUntouchedAndAFreshStoreOpens) {
@@ -588,12 +411,7 @@ TEST_P(DamagedFileTest, IsMovedAsideUntouchedAndAFreshStoreOpens) {
     EXPECT_EQ(countLevel(LogLevel::Warning), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
-                         ::testing::Values(DamagedCase{"GarbageWithSideFile", makeGarbage},
-                                           DamagedCase{"ShortTextFile", makeShortText},
-                                           DamagedCase{"TruncatedDatabase", makeTruncated},
-                                           DamagedCase{"DamagedPage", makeDamagedPage},
-                                           DamagedCase{"WrongPrefsTable", makeWrongTable}),
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, ::testing::ValuesIn(damagedCases()),
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PrefsStoreTest, DamageTwiceInOneSecondKeepsBothMovedAsideFiles) {
@@ -635,6 +453,74 @@ TEST_F(PrefsStoreTest, RowsWhoseKindAndValueDisagreeAreSkippedWithAWarning) {
     EXPECT_EQ(openStore()->getInt("intHoldingText"), 10);
 }
 
+// The right columns are not enough: a prefs table that would change what is written to it is damaged,
+// as every write would come back otherwise (or not at all) on the next start.
+TEST_F(PrefsStoreTest, APrefsTableThatWouldChangeItsWritesIsMovedAside) {
+    const fs::path folder = file.parent_path();
+    const struct {
+        const char* name;
+        const char* table;
+        bool damaged;
+    } cases[] = {
+        // 7 would be stored as '7', then skipped as an int holding text.
+        {"TextValues", "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value TEXT) WITHOUT ROWID", true},
+        // The string "12" would be stored as the number 12.
+        {"NumericValues", "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NUMERIC) WITHOUT ROWID", true},
+        // The key "0123" would come back as "123".
+        {"NumericKeys", "key NUMERIC PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID", true},
+        // Writing "cashEarned" would update the row "CASHEARNED", and "cashEarned" would be gone.
+        {"CaseBlindKeys", "key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
+         true},
+        {"UntypedRowidTable", "key TEXT PRIMARY KEY, kind, value BLOB)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = folder / (std::string(c.name) + ".db");
+        {
+            RawFile db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            ASSERT_TRUE(db.ok());
+            db.exec(("PRAGMA application_id=" + std::to_string(0x44465047) + "; CREATE TABLE prefs(" + c.table +
+                     "; INSERT INTO prefs VALUES('CASHEARNED', 1, 5)")
+                        .c_str());
+        }
+        log::clearCaptured();
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(filesStartingWith(std::string(c.name) + ".db.corrupt-").size(), c.damaged ? 1u : 0u);
+        EXPECT_EQ(store->keyCount(), c.damaged ? 0u : 1u);
+        if (c.damaged) {
+            EXPECT_NE(firstLine(LogLevel::Warning).find("prefs table"), std::string::npos)
+                << firstLine(LogLevel::Warning);
+        }
+        store->setInt("cashEarned", 7);
+        store->setString("0123", "12");
+        store.reset();
+        auto reopened = openStore();
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->getInt("cashEarned", -1), 7);
+        EXPECT_EQ(reopened->getString("0123"), "12");
+        EXPECT_EQ(reopened->getInt("CASHEARNED", -1), c.damaged ? -1 : 5);
+    }
+}
+
+// The schema row may hold the table's name as a blob, which no text equals; SQLite still reads the table
+// from its CREATE statement, and so must the store, or it starts empty over the progress every time.
+TEST_F(PrefsStoreTest, ATableNamedByABlobInTheSchemaStillLoads) {
+    openStore()->setInt("cashEarned", 250);
+    {
+        RawFile db(file, SQLITE_OPEN_READWRITE);
+        ASSERT_TRUE(db.ok());
+        db.exec("PRAGMA writable_schema=ON; UPDATE sqlite_schema SET name = CAST(name AS BLOB) WHERE name = 'prefs'");
+    }
+    log::clearCaptured();
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keyCount(), 1u);
+    EXPECT_EQ(store->getInt("cashEarned"), 250);
+    EXPECT_TRUE(filesStartingWith("progress.db.corrupt-").empty());
+    EXPECT_EQ(countLevel(LogLevel::Warning), 0) << firstLine(LogLevel::Warning);
+}
+
 TEST_F(PrefsStoreTest, AnUnwritablePlaceGivesAnErrorNamingThePath) {
     const fs::path regularFile = file.parent_path() / "a-file";
     writeBytes(regularFile, "not a directory");
@@ -667,27 +553,6 @@ TEST_F(PrefsStoreTest, ParentDirectoriesAreCreated) {
     store->setInt("DefaultCash", 1);
     EXPECT_TRUE(fs::is_regular_file(file));
 }
-
-// Caps the size of files this process may write at zero bytes, so every write to the store's file
-// fails as on a full disk; restores the limit when it goes.
-class NoRoomOnDisk {
-public:
-    NoRoomOnDisk() {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit none = m_old;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~NoRoomOnDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST_F(PrefsStoreTest, AFailedCommitLogsOnceKeepsTheValuesAndIsRetried) {
     auto store = openStore();
@@ -752,16 +617,6 @@ TEST_F(PrefsStoreTest, DefaultPathFollowsTheDataHomeConvention) {
 }
 
 
-// Every file in `folder` with its size and a hash of its bytes (short enough to print on a failure).
-std::map<std::string, std::pair<std::size_t, std::size_t>> folderContents(const fs::path& folder) {
-    std::map<std::string, std::pair<std::size_t, std::size_t>> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string bytes = readBytes(entry.path());
-        files[entry.path().filename().string()] = {bytes.size(), std::hash<std::string>{}(bytes)};
-    }
-    return files;
-}
-
 struct ForeignCase {
     const char* name;
     const char* sql; // builds the other program's database
@@ -772,6 +627,9 @@ void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
 class ForeignDatabaseTest : public PrefsStoreTest, public ::testing::WithParamInterface<ForeignCase> {};
 
 TEST_P(ForeignDatabaseTest, IsRefusedNamingTheFileAndLeftByteForByte) {
+    // A backup of ours beside it is not restored over it either.
+    placeBackups(file, {4200});
+    ASSERT_FALSE(HasFatalFailure());
     {
         RawFile other(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         ASSERT_TRUE(other.ok());
@@ -785,7 +643,7 @@ TEST_P(ForeignDatabaseTest, IsRefusedNamingTheFileAndLeftByteForByte) {
     EXPECT_TRUE(result.error.starts_with("cannot open progress store " + file.string() +
                                          " for writing: it is another program's SQLite database ("))
         << result.error;
-    // No table added, no journal mode switched, nothing moved aside and no lock file left beside it.
+    // No table added, no journal mode switched, nothing moved aside or restored, no lock file left beside it.
     EXPECT_EQ(folderContents(file.parent_path()), before);
     EXPECT_EQ(countLevel(LogLevel::Warning), 0) << firstLine(LogLevel::Warning);
 }

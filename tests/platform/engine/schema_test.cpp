@@ -31,6 +31,27 @@ std::vector<std::string> checkFields(const TypeInfo& type, const json& values) {
     return messages(errors);
 }
 
+// Fields with rules beyond their kinds: the shared limits, and one of its own on a whole list.
+class TestRuled : public Behaviour {
+    DF_TYPE(TestRuled)
+public:
+    static void describe(TypeBuilder<TestRuled>& type) {
+        type.field("reach", &TestRuled::reach, rules::length())
+            .field("spot", &TestRuled::spot, rules::position())
+            .field("count", &TestRuled::count, rules::whole(1, 5))
+            .field("counts", &TestRuled::counts, [](const std::vector<int>& v) -> std::optional<std::string> {
+                int sum = 0;
+                for (int n : v) sum += n;
+                if (sum <= 10) return std::nullopt;
+                return "counts adding up to at most 10";
+            });
+    }
+    float reach = 1.0f;
+    glm::vec3 spot{0.0f};
+    int count = 1;
+    std::vector<int> counts;
+};
+
 class SchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,6 +196,42 @@ TEST_F(SchemaTest, BadValuesAreReportedAtTheirPointers) {
           "size, offset, tint, turn, target, partner, spawn, onHit, aim, counts, waypoints, aims), found \"sped\""}},
     };
     for (const Case& c : cases) EXPECT_EQ(checkFields(probe, c.values), c.errors) << c.values.dump();
+}
+
+TEST_F(SchemaTest, ARuleRefusesAValueWhenCheckedAndWhenReadAlike) {
+    const TypeInfo& type = TypeRegistry::global().component<TestRuled>("TestRuled");
+    const json bad = {{"reach", -1e6}, {"spot", {0, 7e4, 0}}, {"count", 0}, {"counts", {4, 4, 4}}};
+    const std::vector<std::string> expected = {
+        "probe.json: /count: expected a whole number from 1 to 5, found 0",
+        "probe.json: /counts: expected counts adding up to at most 10, found [4,4,4]",
+        "probe.json: /reach: expected a length from -65536 to 65536 m, found -1000000.0",
+        "probe.json: /spot: expected a position within 65536 m of the origin on each axis, found [0,70000.0,0]",
+    };
+    EXPECT_EQ(checkFields(type, bad), expected);
+
+    GameObject& object = world.createObject("o");
+    auto& ruled = object.addComponent<TestRuled>();
+    ruled.counts = {1};
+    std::vector<LoadError> errors;
+    FieldRead read("probe.json", errors);
+    type.readFields(ruled, bad, read);
+    EXPECT_EQ(messages(errors), expected);
+    EXPECT_FLOAT_EQ(ruled.reach, 1.0f) << "a refused value leaves the field as it was";
+    EXPECT_EQ(ruled.spot, glm::vec3(0.0f));
+    EXPECT_EQ(ruled.count, 1);
+    EXPECT_EQ(ruled.counts, std::vector<int>{1});
+
+    // The rule runs on the value as read: a mistake of kind is reported once, by the kind.
+    EXPECT_EQ(checkFields(type, json{{"count", "x"}}),
+              std::vector<std::string>{"probe.json: /count: expected a whole number, found \"x\""});
+    const json good = {{"reach", -65536}, {"spot", {65536, 0, -65536}}, {"count", 5}, {"counts", {4, 6}}};
+    EXPECT_TRUE(checkFields(type, good).empty());
+    type.readFields(ruled, good, read);
+    EXPECT_EQ(messages(errors), expected) << "no more errors";
+    EXPECT_FLOAT_EQ(ruled.reach, -65536.0f);
+    EXPECT_EQ(ruled.spot, glm::vec3(65536, 0, -65536));
+    EXPECT_EQ(ruled.count, 5);
+    EXPECT_EQ(ruled.counts, (std::vector<int>{4, 6}));
 }
 
 TEST_F(SchemaTest, RecordsReadStrictlyFromAnyJson) {

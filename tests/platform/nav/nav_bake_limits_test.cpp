@@ -162,9 +162,9 @@ TEST_F(NavBakeLimits, ASceneFileWithAHugeScaleLoadsAndPlaysWithItsSurfaceLeftWit
     };
     const Case cases[] = {
         {"[1, 1, 1]", true, ""},
-        {"[1e7, 1, 1e7]", false, "beyond the 65536 m the tile grid reaches"},
-        // Each number fits a float, the floor's corners times it do not.
-        {"[3e38, 1, 1]", false, "is not a finite point"},
+        // The largest scale a file may give, on a 20 m floor the file may give too: the reach is the product's.
+        // (A scale beyond it never loads: tests/platform/engine/field_rules_test.cpp.)
+        {"[1e4, 1, 1e4]", false, "beyond the 65536 m the tile grid reaches"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
