@@ -18,6 +18,8 @@
 #include "platform/nav/nav_types.h"
 #include "platform/physics/physics_types.h"
 #include "platform/ui/ui_types.h"
+#include "scripting/cutscene_types.h"
+#include "scripting/trigger_types.h"
 #include "sound/sound_types.h"
 
 namespace df::app {
@@ -34,6 +36,8 @@ void registerAllTypes(TypeRegistry& registry) {
     registerInputTypes(registry);
     registerKitTypes(registry);
     registerMissionTypes(registry);
+    registerTriggerTypes(registry);
+    registerCutsceneTypes(registry);
     registerEnemyTypes(registry);
     registerControlsTypes(registry);
     registerSoundTypes(registry);

@@ -382,6 +382,25 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
 
 void Gameplay_Script_Handler::level_fail_dailoug() { openFailDialog(nullptr); }
 
+void Gameplay_Script_Handler::completeAfter(float scaledSeconds) { startRoutine(LevelDelayedDialogue(scaledSeconds)); }
+
+Routine Gameplay_Script_Handler::LevelDelayedDialogue(float scaledSeconds) {
+    setActive(gp_4, false);
+    co_await waitSeconds(scaledSeconds);
+    world().time().setTimeScale(1.0f);
+    level_complete_dailoug();
+}
+
+void Gameplay_Script_Handler::showConversation(const std::string& line) {
+    GameObject* box = ConversationDialogue.get();
+    if (!box) return;
+    // Hidden until now: its label is found among inactive objects too.
+    if (Text* label = box->getComponentInChildren<Text>(true)) label->setText(line);
+    box->setActive(true);
+}
+
+void Gameplay_Script_Handler::hideConversation() { setActive(ConversationDialogue, false); }
+
 void Gameplay_Script_Handler::putWeaponAway() {
     const LevelModel* level = currentLevel();
     const FpsPlayer* player = level ? level->player.get() : nullptr;

@@ -126,6 +126,14 @@ public:
     // The fail dialog at once, showing `reason` (for fail volumes and the mission clock); like
     // level_fail_dailoug, it does nothing once a mission end has taken effect.
     void failMission(const std::string& reason);
+    // The end of a scripted mission (destination volume, bomb cut scene, broken objective): gp_4 hides at
+    // once, and `scaledSeconds` of game time on the time scale goes back to 1 and the complete dialog
+    // opens. The routine runs on the controller, so whatever becomes of the trigger that asked, it ends.
+    void completeAfter(float scaledSeconds);
+    // The conversation box with `line` on its first text label (among it and its children, hidden ones
+    // too), and the box hidden again.
+    void showConversation(const std::string& line);
+    void hideConversation();
     // The complete dialog's next control: the reward chest after levels 2 and 3, else the menus.
     void NextButtonNewForChest();
     // Back to the menus' level selection, with the character hint stored.
@@ -142,6 +150,7 @@ public:
     Routine LevelOver(bool isComplete, std::string failReason = {});
     Routine delayedTimeScaler_CompleteFail();
     Routine ChestBoxDelayed();
+    Routine LevelDelayedDialogue(float scaledSeconds); // completeAfter's steps
     // The big banner and the mission-end interstitial.
     void showAds();
 

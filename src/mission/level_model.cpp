@@ -174,6 +174,11 @@ void LevelModel::Update_Headshots() {
     if (TotalHeadshotsEnemies <= 0) Headshot_level = true;
 }
 
+void LevelModel::EnemyDown() {
+    if (RemainingNoEnemies > 0) --RemainingNoEnemies;
+    UpdateTargets();
+}
+
 void LevelModel::UpdateTargets() {
     if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh)
         mission->UpdateTotalKills(TotalNoEnemies, RemainingNoEnemies);

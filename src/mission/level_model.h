@@ -55,6 +55,9 @@ public:
     // One enemy died: the kill counter moves on, and the last death ends the mission (in level 6 by the
     // head-shot target).
     void EnemiesKilled();
+    // One enemy died in a mission won otherwise (a charge set, an object broken): the kill counter moves on,
+    // never below zero, and the mission goes on.
+    void EnemyDown();
     void Update_Headshots();
     // Shows the kill counter through the mission controller.
     void UpdateTargets();

@@ -133,6 +133,7 @@ void LevelModel::describe(TypeBuilder<LevelModel>& type) {
         .field("CompanionObj", &LevelModel::CompanionObj)
         .field("AiControllerNodes", &LevelModel::AiControllerNodes)
         .op("EnemiesKilled", &LevelModel::EnemiesKilled)
+        .op("EnemyDown", &LevelModel::EnemyDown)
         .op("Update_Headshots", &LevelModel::Update_Headshots)
         .op("UpdateTargets", &LevelModel::UpdateTargets)
         .op("cutSceneInitilized", &LevelModel::cutSceneInitilized)

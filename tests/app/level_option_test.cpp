@@ -16,16 +16,16 @@ TEST(LevelOption, ALevelTheGameDoesNotHoldIsRefusedNamingThoseItHolds) {
     {
         auto opened = df::PrefsStore::open(prefs);
         ASSERT_TRUE(opened) << opened.error;
-        opened.store->setInt("UnlockedLevelsPrefs", 4); // level 3 won
+        opened.store->setInt("UnlockedLevelsPrefs", 6); // level 5 won
     }
     const struct {
         int level;
         int exitCode;
         std::string line;
     } cases[] = {
-        {4, 1, "dropfront: there is no level 4: the game holds levels 1 to 3"},
-        {12, 1, "dropfront: there is no level 12: the game holds levels 1 to 3"},
-        {3, 0, "dropfront: running scene \"GamePlay\""},
+        {6, 1, "dropfront: there is no level 6: the game holds levels 1 to 5"},
+        {12, 1, "dropfront: there is no level 12: the game holds levels 1 to 5"},
+        {5, 0, "dropfront: running scene \"GamePlay\""},
     };
     for (const auto& c : cases) {
         const df::test::GameRun run =
@@ -35,7 +35,7 @@ TEST(LevelOption, ALevelTheGameDoesNotHoldIsRefusedNamingThoseItHolds) {
     }
     auto reopened = df::PrefsStore::open(prefs);
     ASSERT_TRUE(reopened) << reopened.error;
-    EXPECT_EQ(reopened.store->getInt("SelectedLevelPrefs", 0), 3) << "only the level played was stored";
+    EXPECT_EQ(reopened.store->getInt("SelectedLevelPrefs", 0), 5) << "only the level played was stored";
 }
 
 } // namespace

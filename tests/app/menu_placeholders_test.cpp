@@ -104,7 +104,7 @@ TEST(MenuPlaceholders, TheListNamesEachLevelAsItsBriefingDoes) {
     AssetLibrary& library = *AssetLibrary::of(game.world());
     const Result<std::vector<int>> levels = app::gameplayLevels(library, "GamePlay");
     ASSERT_TRUE(levels) << describe(levels.errors());
-    EXPECT_EQ(*levels, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(*levels, (std::vector<int>{1, 2, 3, 4, 5}));
     const nlohmann::json* briefings = nullptr;
     for (const PreparedObject& object : (*library.scene("GamePlay"))->objects) {
         for (const PreparedComponent& c : object.components)

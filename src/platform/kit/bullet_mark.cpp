@@ -39,6 +39,7 @@ BulletMark* BulletMark::place(ObjectPool& pool, GameObject& surface, glm::vec3 p
     if (!holder) return nullptr;
     auto* mark = holder->getComponent<BulletMark>();
     if (!mark) return nullptr;
+    mark->m_pool = pool;
     // The holder takes the surface's turn but undoes its scale, so that a mark on a stretched wall stays
     // round and of its size whichever way it faces.
     const glm::vec3 scale = surface.transform().lossyScale();
@@ -58,6 +59,25 @@ BulletMark* BulletMark::place(ObjectPool& pool, GameObject& surface, glm::vec3 p
         quad->transform().setLocalScale(glm::vec3(mark->size));
     }
     return mark;
+}
+
+ObjectPool* BulletMark::pool() const { return m_pool.get(); }
+
+bool BulletMark::returnToPool() {
+    ObjectPool* to = m_pool.get();
+    if (!to) to = ObjectPool::find(world());
+    GameObject* quad = decal();
+    bool back = false;
+    if (to) {
+        back = to->giveBack(gameObject());
+        if (!back) {
+            // Not one of that pool's: it still leaves what it was on.
+            gameObject().setActive(false);
+            transform().setParent(&to->transform(), false);
+        }
+    }
+    if (quad) quad->setActive(false);
+    return back;
 }
 
 } // namespace df

@@ -29,6 +29,16 @@ public:
 
     // The quad's object, or null.
     GameObject* decal() const;
+
+    // What a broken object does with the marks on it: the holder goes back under the pool it came from (the
+    // world's pool when that one is gone), switched off, and the quad is switched off too. False when there
+    // is no pool to take it.
+    bool returnToPool();
+    // The pool it was taken from, or null.
+    ObjectPool* pool() const;
+
+private:
+    Handle<ObjectPool> m_pool;
 };
 
 } // namespace df

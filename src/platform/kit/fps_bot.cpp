@@ -5,6 +5,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
+#include "platform/kit/bot_objective.h"
 #include "platform/kit/fps_input.h"
 #include "platform/kit/fps_player.h"
 #include "platform/kit/kit_bot_target.h"
@@ -36,6 +37,9 @@ constexpr double kSwitchInterval = 1.0; // seconds between weapon changes at lea
 constexpr float kThrowSettle = 1.5f;    // degrees of turn left at which the throw goes
 constexpr float kEyeDrop = 1.6f;        // metres a grenade falls from the eye to the ground it lands on
 constexpr float kGravity = 9.81f;
+// Following a mission's marks, the enemies it fights on the way: those in sight within its engage range, and
+// any this near, seen or not.
+constexpr float kMeetDistance = 8.0f;
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -48,7 +52,9 @@ float pitchOf(glm::vec3 direction) {
 
 // How much a gun is worth drawing: damage it can deal per second, none without rounds.
 float firepower(const Weapon& w, float distance) {
-    if (!w.owned || w.kind == WeaponKind::Unarmed || w.kind == WeaponKind::Melee || w.kind == WeaponKind::Grenade)
+    // The crossbow's bolts drop and fly for a while: aiming straight at a target misses it at range.
+    if (!w.owned || w.kind == WeaponKind::Unarmed || w.kind == WeaponKind::Melee || w.kind == WeaponKind::Grenade ||
+        w.kind == WeaponKind::Crossbow)
         return 0.0f;
     if (w.inMagazine + w.ammo <= 0 || w.range < distance) return 0.0f;
     float value = w.damage * static_cast<float>(std::max(w.pellets, 1)) * w.fireRate;
@@ -78,7 +84,10 @@ void release(FpsInput& in) {
 
 std::vector<KitBotTarget*> FpsBot::livingTargets(World& world) {
     std::vector<KitBotTarget*> out = world.findObjectsOfType<KitBotTarget>();
-    std::erase_if(out, [](const KitBotTarget* t) { return !t->botTargetAlive(); });
+    // A mission's marks are objects to shoot, not enemies.
+    std::erase_if(out, [](const KitBotTarget* t) {
+        return !t->botTargetAlive() || dynamic_cast<const BotObjective*>(t) != nullptr;
+    });
     return out;
 }
 
@@ -119,16 +128,24 @@ void FpsBot::pickTarget(double now) {
     m_pickAt = now;
 
     const glm::vec3 here = transform().position();
+    // With a mission's marks to follow it fights only what it meets; once nobody is in its way, a mark to
+    // break is the target.
+    BotObjective* objective = BotObjective::current(world());
+    const FpsPlayer* player = m_player.get();
+    const glm::vec3 eye = player && player->cameraObject ? player->cameraObject->transform().position()
+                                                         : here + kUp * 1.6f;
     KitBotTarget* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
     for (KitBotTarget* t : livingTargets(world())) {
         float d = glm::distance(here, t->botAimPoint());
+        if (objective && d > kMeetDistance && (d > engageRange || !lineOfSight(eye, *t))) continue;
         if (t == current) d -= 3.0f; // keep on the one it is after unless another is clearly nearer
         if (d < bestDistance) {
             bestDistance = d;
             best = t;
         }
     }
+    if (!best && objective && objective->kind == BotObjectiveKind::Break) best = objective;
     if (best != current) {
         m_seenSince = -1.0;
         if (const WeaponInventory* held = weapons()) m_shotsBefore = held->shotsFired();
@@ -311,6 +328,13 @@ void FpsBot::update() {
 
     const double now = world().time().time();
     const float dt = world().time().deltaTime();
+    BotObjective* objective = BotObjective::current(world());
+    if (objective && objective->kind == BotObjectiveKind::Reach &&
+        glm::length(flat(objective->transform().position() - transform().position())) <=
+            std::max(objective->radius, arriveDistance)) {
+        objective->markReached();
+        objective = BotObjective::current(world());
+    }
     if (hunt) pickTarget(now);
     KitBotTarget* t = hunt ? target() : nullptr;
     if (t && !t->botTargetAlive()) {
@@ -325,14 +349,19 @@ void FpsBot::update() {
     else if (m_seenSince < 0.0) m_seenSince = now;
     const float distance = t ? glm::distance(eye, t->botAimPoint()) : 0.0f;
 
-    // Where to walk: to the target until it is in sight and in range; else to the goal; else nowhere.
+    // Where to walk: to the target until it is in sight and in range; else to the mission's next place, or
+    // the goal; else nowhere.
+    const GameObject* place = objective && objective->kind == BotObjectiveKind::Reach ? &objective->gameObject()
+                                                                                       : goal.get();
     glm::vec3 direction(0.0f);
     bool walking = false;
-    if (t && !(m_sees && distance <= engageRange)) {
+    const auto* mark = dynamic_cast<const BotObjective*>(t);
+    const float fightFrom = mark ? std::min(engageRange, mark->shootRange) : engageRange;
+    if (t && !(m_sees && distance <= fightFrom)) {
         direction = steer(t->botTargetRoot().transform().position(), now);
         walking = true;
-    } else if (!t && goal) {
-        direction = steer(goal->transform().position(), now);
+    } else if (!t && place) {
+        direction = steer(place->transform().position(), now);
         walking = true;
     }
     walking = walking && glm::length(direction) > 0.0f;

@@ -1,6 +1,7 @@
 // The schemas of the player, its camera, its command record and the scripted player.
 #include "platform/engine/event.h"
 #include "platform/engine/schema.h"
+#include "platform/kit/bot_objective.h"
 #include "platform/kit/fps_bot.h"
 #include "platform/kit/fps_camera.h"
 #include "platform/kit/fps_input.h"
@@ -125,6 +126,7 @@ void registerKitPlayerTypes(TypeRegistry& registry) {
     registry.component<FpsPlayer>("FpsPlayer");
     registry.component<FpsCamera>("FpsCamera");
     registry.component<FpsBot>("FpsBot");
+    registry.component<BotObjective>("BotObjective");
 }
 
 } // namespace df

@@ -32,6 +32,7 @@ const char* weaponKindName(WeaponKind kind) {
     case WeaponKind::Sniper: return "Sniper";
     case WeaponKind::MachineGun: return "MachineGun";
     case WeaponKind::Grenade: return "Grenade";
+    case WeaponKind::Crossbow: return "Crossbow";
     }
     return "?";
 }
@@ -70,7 +71,9 @@ void Weapon::finishReload() {
     ammo -= moved;
 }
 
-bool Weapon::firesRays() const { return kind != WeaponKind::Unarmed && kind != WeaponKind::Grenade; }
+bool Weapon::firesRays() const {
+    return kind != WeaponKind::Unarmed && kind != WeaponKind::Grenade && kind != WeaponKind::Crossbow;
+}
 
 FireMode Weapon::fireMode() const {
     if (fireModes.empty()) return FireMode::Semi;

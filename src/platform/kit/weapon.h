@@ -12,7 +12,19 @@
 
 namespace df {
 
-enum class WeaponKind : std::uint8_t { Unarmed, Melee, Pistol, Shotgun, Smg, Rifle, Sniper, MachineGun, Grenade };
+// A Crossbow shoots bolts (KitArrow) that fly and stick where they land, rather than rays.
+enum class WeaponKind : std::uint8_t {
+    Unarmed,
+    Melee,
+    Pistol,
+    Shotgun,
+    Smg,
+    Rifle,
+    Sniper,
+    MachineGun,
+    Grenade,
+    Crossbow
+};
 // Auto fires while the trigger is held, Semi once per press, Burst a few rounds per press.
 enum class FireMode : std::uint8_t { Auto, Semi, Burst };
 
@@ -54,6 +66,10 @@ public:
     float throwSpeed = 14.0f; // m/s at release, along the view, a little upwards
     float blastRadius = 7.0f; // metres: damage falls linearly from full at the centre to none here
     float fuseTime = 3.0f;    // seconds after the throw at which it goes off if nothing was touched
+    // Crossbows only.
+    float projectileSpeed = 55.0f; // m/s at release, along the aim
+    std::string impactSound;       // clip played where a bolt strikes
+    std::string pickupSound;       // clip played when the player picks a bolt up again
 
     // A round at the trigger: in the magazine, or in the reserve for weapons without a magazine.
     bool hasRound() const;
@@ -64,7 +80,7 @@ public:
     // Moves rounds from the reserve into the magazine, as many as fit and as there are.
     void finishReload();
     bool usesMagazine() const { return magazineSize > 0; }
-    // Shoots rays: guns and blades; not the bare hands, not grenades.
+    // Shoots rays: guns and blades; not the bare hands, not grenades, not the crossbow's bolts.
     bool firesRays() const;
     FireMode fireMode() const;
     // Steps to the next of fireModes.

@@ -13,6 +13,7 @@
 #include "platform/kit/fps_camera.h"
 #include "platform/kit/fps_input.h"
 #include "platform/kit/fps_player.h"
+#include "platform/kit/kit_arrow.h"
 #include "platform/kit/kit_grenade.h"
 #include "platform/kit/npc_ai.h"
 #include "platform/kit/object_pool.h"
@@ -305,9 +306,10 @@ void WeaponInventory::firePellet(Weapon& weapon, glm::vec3 origin, glm::vec3 dir
     }
     const bool flesh = taker == KitHitTaker::Soldier || taker == KitHitTaker::BodyPart;
     impactEffect(struck->point, struck->normal, flesh);
-    // What took the hit may have gone (a breakable that broke and was destroyed at once).
+    // What took the hit may have gone (a breakable that broke and was destroyed at once), or broken and
+    // switched its collider off: no mark is left hanging where it stood.
     GameObject* surface = targetHandle.get();
-    if (!surface || surface->destroyPending()) return;
+    if (!surface || surface->destroyPending() || !struck->collider->isActiveAndEnabled()) return;
     if (taker == KitHitTaker::None && body && !body->isKinematic && weapon.pushForce > 0.0f) {
         body->addForceAtPosition(direction * weapon.pushForce, struck->point, ForceMode::Impulse);
     }
@@ -316,9 +318,36 @@ void WeaponInventory::firePellet(Weapon& weapon, glm::vec3 origin, glm::vec3 dir
     }
 }
 
+void WeaponInventory::fireBolt(Weapon& weapon) {
+    if (!weapon.takeRound()) return;
+    ++m_shots;
+    const Transform& view = aim();
+    const float spread = m_zooming ? 0.0f : weapon.spread;
+    const glm::vec3 direction = withinCone(world().random(), view, spread);
+    // Its tail at the eye: its first sweep starts there, so that it cannot leave from beyond a wall.
+    const glm::vec3 from = view.position() + direction * (KitArrow::kLength * 0.5f);
+    KitArrow& bolt = KitArrow::spawn(world(), from, direction * weapon.projectileSpeed, shooterRoot().gameObject());
+    bolt.damage = weapon.damage;
+    bolt.pushForce = weapon.pushForce;
+    bolt.hitLayers = weapon.hitLayers;
+    bolt.impactSound = weapon.impactSound;
+    bolt.pickupSound = weapon.pickupSound;
+    bolt.fromPlayer = true;
+    m_lastBolt = &bolt;
+    weapon.showShot();
+    OneShotSound::play(world(), weapon.fireSound, weapon.muzzlePosition(), 1.0f, 0.0f);
+    if (weapon.noiseRadius > 0.0f) NpcAi::hearShot(world(), view.position(), weapon.noiseRadius);
+}
+
+KitArrow* WeaponInventory::lastBolt() const { return m_lastBolt.get(); }
+
 void WeaponInventory::fireRound(Weapon& weapon) {
     if (weapon.kind == WeaponKind::Grenade) {
         throwGrenade();
+        return;
+    }
+    if (weapon.kind == WeaponKind::Crossbow) {
+        fireBolt(weapon);
         return;
     }
     if (!weapon.firesRays() || !weapon.takeRound()) return;
@@ -499,6 +528,7 @@ void WeaponInventory::buildStandardLoadout() {
         {"Sniper", Sniper, false, 25, 5, 120.0f, 0.8f, 600.0f, 3.0f, 1, 2.8f, {Semi}, 12.0f, "camo_urban", "shot_sniper"},
         {"MachineGun", MachineGun, false, 300, 100, 30.0f, 14.0f, 250.0f, 3.0f, 1, 4.0f, {Auto}, 0.0f, "metal", "shot_rifle"},
         {"Grenades", Grenade, false, 0, 0, 200.0f, 1.0f, 0.0f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "", "swoosh"},
+        {"Crossbow", Crossbow, false, 12, 1, 60.0f, 1.5f, 150.0f, 0.4f, 1, 1.1f, {Semi}, 0.0f, "planks", "crossbow_shot"},
     };
     // clang-format on
     world().beginBatch();
@@ -523,6 +553,11 @@ void WeaponInventory::buildStandardLoadout() {
         w.reloadSound = e.magazine > 0 ? "reload" : "";
         w.noiseRadius = e.kind == Melee || e.kind == Unarmed || e.kind == Grenade ? 0.0f : 40.0f;
         if (e.kind == Sniper) w.noiseRadius = 80.0f;
+        if (e.kind == Crossbow) {
+            w.noiseRadius = 8.0f; // a twang, not a bang
+            w.impactSound = "bolt_impact";
+            w.pickupSound = "reload";
+        }
         weapons.emplace_back(w);
     }
     world().endBatch();

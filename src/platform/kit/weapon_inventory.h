@@ -16,6 +16,7 @@ namespace df {
 
 class FpsInput;
 class FpsPlayer;
+class KitArrow;
 class KitGrenade;
 class ObjectPool;
 class ParticleSystem;
@@ -71,10 +72,12 @@ public:
     int grenadesThrown() const { return m_grenades; }
     // The last grenade thrown while it flies.
     KitGrenade* lastGrenade() const;
+    // The last crossbow bolt shot, while it exists.
+    KitArrow* lastBolt() const;
 
     // Fills an empty inventory with the standard loadout, one child object per slot: 0 bare hands,
     // 1 knife, 2 M1911, 3 shotgun (8 pellets), 4 MP5, 5 AK47, 6 M4, 7 sniper (scoped), 8 machine gun,
-    // 9 grenades. The hands, the knife and the M1911 are owned.
+    // 9 grenades, 10 crossbow (bolts that stick). The hands, the knife and the M1911 are owned.
     void buildStandardLoadout();
 
     void awake() override;
@@ -97,6 +100,8 @@ private:
     // One round of the drawn weapon: each pellet a ray from the view within the spread.
     void fireRound(Weapon& weapon);
     void firePellet(Weapon& weapon, glm::vec3 origin, glm::vec3 direction);
+    // One crossbow bolt along the view within the spread.
+    void fireBolt(Weapon& weapon);
     std::optional<RaycastHit> castShot(glm::vec3 origin, glm::vec3 direction, float range, std::uint32_t mask) const;
     void leaveBulletMark(GameObject& surface, glm::vec3 point, glm::vec3 normal);
     void impactEffect(glm::vec3 point, glm::vec3 normal, bool flesh);
@@ -108,6 +113,7 @@ private:
     Handle<FpsInput> m_input;
     Handle<ParticleSystem> m_impacts;
     Handle<KitGrenade> m_lastGrenade;
+    Handle<KitArrow> m_lastBolt;
     int m_current = -1;
     bool m_holstered = false;
     bool m_zooming = false;

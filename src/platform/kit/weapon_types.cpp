@@ -2,6 +2,7 @@
 #include "platform/engine/event.h"
 #include "platform/engine/schema.h"
 #include "platform/kit/bullet_mark.h"
+#include "platform/kit/kit_arrow.h"
 #include "platform/kit/kit_grenade.h"
 #include "platform/kit/kit_types.h"
 #include "platform/kit/object_pool.h"
@@ -44,7 +45,8 @@ void Weapon::describe(TypeBuilder<Weapon>& type) {
                     {"Rifle", WeaponKind::Rifle},
                     {"Sniper", WeaponKind::Sniper},
                     {"MachineGun", WeaponKind::MachineGun},
-                    {"Grenade", WeaponKind::Grenade}})
+                    {"Grenade", WeaponKind::Grenade},
+                    {"Crossbow", WeaponKind::Crossbow}})
         .field("owned", &Weapon::owned)
         .field("ammo", &Weapon::ammo, rules::stock())
         .field("magazineSize", &Weapon::magazineSize, rules::stock())
@@ -69,6 +71,9 @@ void Weapon::describe(TypeBuilder<Weapon>& type) {
         .field("throwSpeed", &Weapon::throwSpeed)
         .field("blastRadius", &Weapon::blastRadius, rules::length())
         .field("fuseTime", &Weapon::fuseTime, rules::seconds())
+        .field("projectileSpeed", &Weapon::projectileSpeed)
+        .asset("impactSound", &Weapon::impactSound, "clip")
+        .asset("pickupSound", &Weapon::pickupSound, "clip")
         .op("setOwned", &Weapon::setOwned)
         .op("addAmmo", &Weapon::addAmmo)
         .op("cycleFireMode", &Weapon::cycleFireMode);
@@ -108,6 +113,20 @@ void KitGrenade::describe(TypeBuilder<KitGrenade>& type) {
         .op("explode", &KitGrenade::explode);
 }
 
+void KitArrow::describe(TypeBuilder<KitArrow>& type) {
+    type.field("damage", &KitArrow::damage)
+        .field("pushForce", &KitArrow::pushForce)
+        .field("gravityModifier", &KitArrow::gravityModifier)
+        .field("flightTime", &KitArrow::flightTime, rules::seconds())
+        .field("pickupRadius", &KitArrow::pickupRadius, rules::length())
+        .field("fromPlayer", &KitArrow::fromPlayer)
+        .field("hitLayers", &KitArrow::hitLayers)
+        .asset("impactSound", &KitArrow::impactSound, "clip")
+        .asset("pickupSound", &KitArrow::pickupSound, "clip")
+        .field("shooter", &KitArrow::shooter)
+        .op("release", &KitArrow::release);
+}
+
 void BulletMark::describe(TypeBuilder<BulletMark>& type) { type.field("size", &BulletMark::size, rules::length()); }
 
 void ObjectPool::describe(TypeBuilder<ObjectPool>& type) { type.field("capacity", &ObjectPool::capacity); }
@@ -116,6 +135,7 @@ void registerKitWeaponTypes(TypeRegistry& registry) {
     registry.component<Weapon>("Weapon");
     registry.component<WeaponInventory>("WeaponInventory");
     registry.component<KitGrenade>("KitGrenade");
+    registry.component<KitArrow>("KitArrow");
     registry.component<BulletMark>("BulletMark");
     registry.component<ObjectPool>("ObjectPool");
 }

@@ -144,6 +144,28 @@ GameObject& buildWeaponViewModel(GameObject& weaponObject, WeaponKind kind, cons
         part(root, "Lever", PrimitiveMesh::Cube, {0.0f, 0.05f, 0.04f}, {0.015f, 0.02f, 0.06f}, plain(kGunMetal));
         hand(root, "HandRight", {0.0f, -0.04f, 0.0f});
         break;
+    case WeaponKind::Crossbow: {
+        const Material stock = skinned(skin, kWood);
+        part(root, "Stock", PrimitiveMesh::Cube, {0.0f, -0.02f, 0.02f}, {0.04f, 0.045f, 0.42f}, stock);
+        part(root, "Butt", PrimitiveMesh::Cube, {0.0f, -0.05f, -0.17f}, {0.045f, 0.08f, 0.1f}, stock,
+             {-10.0f, 0.0f, 0.0f});
+        part(root, "Rail", PrimitiveMesh::Cube, {0.0f, 0.008f, 0.08f}, {0.02f, 0.012f, 0.36f}, plain(kGunMetal));
+        // The bow: two limbs out from the front of the stock, their tips swept back, and the string from the
+        // tips back to the latch.
+        part(root, "LimbRight", PrimitiveMesh::Cube, {0.095f, 0.0f, 0.185f}, {0.2f, 0.016f, 0.022f},
+             plain(kGunMetal), {0.0f, 18.0f, 0.0f});
+        part(root, "LimbLeft", PrimitiveMesh::Cube, {-0.095f, 0.0f, 0.185f}, {0.2f, 0.016f, 0.022f},
+             plain(kGunMetal), {0.0f, -18.0f, 0.0f});
+        part(root, "StringRight", PrimitiveMesh::Cube, {0.095f, 0.006f, 0.085f}, {0.003f, 0.003f, 0.255f},
+             plain(kBlade), {0.0f, 48.0f, 0.0f});
+        part(root, "StringLeft", PrimitiveMesh::Cube, {-0.095f, 0.006f, 0.085f}, {0.003f, 0.003f, 0.255f},
+             plain(kBlade), {0.0f, -48.0f, 0.0f});
+        part(root, "Bolt", PrimitiveMesh::Cube, {0.0f, 0.02f, 0.15f}, {0.01f, 0.01f, 0.34f}, plain(kWood));
+        part(root, "BoltHead", PrimitiveMesh::Cube, {0.0f, 0.02f, 0.33f}, {0.02f, 0.015f, 0.04f}, plain(kBlade));
+        hand(root, "HandRight", {0.0f, -0.07f, -0.08f});
+        hand(root, "HandLeft", {-0.02f, -0.05f, 0.14f});
+        break;
+    }
     }
     return root;
 }

@@ -30,6 +30,7 @@ const char* const kGameClips[] = {
     "shot_shotgun",      "shot_sniper",      "knife_swish", "hit",
     "grenade_explosion", "aeroplane_engine", "wind",        "male_voice",
     "helicopter_engine", "head_shot",        "reload",      "swoosh",
+    "crossbow_shot",     "bolt_impact",      "transmitter_break",
 };
 
 class ShippedRecipeTest : public ::testing::TestWithParam<const char*> {};

@@ -2,10 +2,12 @@
 // reloading, changing guns, throwing grenades, and winning a fight against NPCs that shoot back.
 #include "npc_scene.h"
 #include "weapon_scene.h"
+#include "platform/kit/bot_objective.h"
 #include "platform/kit/fps_bot.h"
 #include "platform/kit/kit_grenade.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
+#include "platform/physics/box_collider.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,53 @@ TEST_F(FpsBotTest, ThrowsAGrenadeAtATargetItCannotPutDownWithItsGun) {
     // A second throw waits out the interval.
     run(bot->grenadeInterval - 2.0);
     EXPECT_EQ(inventory->grenadesThrown(), 1);
+}
+
+// A crate that gives way after enough damage: its collider goes, as a broken object's does.
+class GivesWay final : public Behaviour, public KitBreakable {
+public:
+    void kitBreakableHit(float damage) override {
+        hitPoints -= damage;
+        if (hitPoints <= 0.0f) gameObject().getComponent<BoxCollider>()->setEnabled(false);
+    }
+    float hitPoints = 60.0f;
+};
+
+TEST_F(FpsBotTest, FollowsAMissionsMarksInOrderShootsTheOneToBreakAndLeavesEnemiesOutOfItsWay) {
+    // The second place is shown only once the first is reached, as a waypoint trigger shows the next; a
+    // guard in sight but beyond its engage range is not in its way and is left alone (hunting, it would go).
+    const Handle<KitNpc> guard = &dummy({-30.0f, 0.0f, 30.0f});
+    GameObject& first = waypoint({0.0f, 0.0f, 6.0f});
+    BotObjective& a = first.addComponent<BotObjective>();
+    a.order = 1;
+    GameObject& second = waypoint({6.0f, 0.0f, 6.0f});
+    BotObjective& b = second.addComponent<BotObjective>();
+    b.order = 2;
+    second.setActive(false);
+    GameObject& crate = box("Crate", {6.0f, 0.75f, 16.0f}, {1.5f, 1.5f, 1.5f});
+    crate.addComponent<GivesWay>();
+    BotObjective& c = crate.addComponent<BotObjective>();
+    c.order = 3;
+    c.kind = BotObjectiveKind::Break;
+    makeBot({0.0f, 0.0f, -4.0f});
+    inventory->weapon(kPistol)->owned = true;
+
+    bool secondBeforeFirst = false;
+    for (int i = 0; i < 30 * 50 && !c.done(); ++i) {
+        steps(1);
+        if (a.done() && !second.activeSelf()) second.setActive(true);
+        secondBeforeFirst |= b.done() && !a.done();
+        if (!a.done()) {
+            EXPECT_NE(bot->target(), &c) << "frame " << i;
+        }
+    }
+    EXPECT_TRUE(a.done() && b.done());
+    EXPECT_FALSE(secondBeforeFirst);
+    EXPECT_TRUE(c.done()) << "the crate was shot until it gave way";
+    EXPECT_GT(inventory->shotsFired(), 0);
+    EXPECT_FALSE(down(guard)) << "the guard behind the wall was never its business";
+    EXPECT_EQ(BotObjective::current(*world), nullptr);
+    EXPECT_EQ(FpsBot::livingTargets(*world).size(), 1u) << "a mark is not an enemy";
 }
 
 TEST_F(FpsBotTest, HuntsDownTwoNpcsThatShootBack) {
