@@ -104,6 +104,11 @@ TEST_P(BridgeWin, TheScriptedPlayerFollowsTheRadioAlongTheRoadAndSetsTheCharge) 
     const std::string route = std::string(kBridge) + "/Route/";
     std::vector<std::string> revealed, lines;
     bool markerShown = false, radioArmed = false, cutscene = false, playerOff = false;
+    // The bomb's line, looked at 3 s of real time into its 5: no radio line's own hide has taken it down.
+    constexpr double kLineLookedAt = 3.0;
+    double bombEntered = -1.0;
+    std::string bombLineLater;
+    bool boxUpLater = false;
     std::size_t alive = 6;
     const bool ended = playUntil(
         [&] {
@@ -118,6 +123,13 @@ TEST_P(BridgeWin, TheScriptedPlayerFollowsTheRadioAlongTheRoadAndSetsTheCharge) 
             markerShown |= shown(route + "Charge Marker");
             radioArmed |= game().component<BoxCollider>(route + "Bridge Radio").enabled();
             cutscene |= shown(route + "Bridge Charge/Cutscene");
+            const double real = game().world().time().unscaledTime();
+            if (cutscene && bombEntered < 0.0) bombEntered = real;
+            if (bombEntered >= 0.0 && bombLineLater.empty() && real >= bombEntered + kLineLookedAt) {
+                boxUpLater = shown("Dialogs/Conversation Dialogue");
+                bombLineLater = textOf("Dialogs/Conversation Dialogue/Line");
+                if (bombLineLater.empty()) bombLineLater = "(no text)";
+            }
             playerOff |= cutscene && !game().object("Player").activeSelf() && !shown("Interface");
             if (shown(kBridge)) alive = FpsBot::livingTargets(game().world()).size();
             return shown("Dialogs/Level Complete Dialog") || shown("Dialogs/Level Fail Dialog");
@@ -130,6 +142,8 @@ TEST_P(BridgeWin, TheScriptedPlayerFollowsTheRadioAlongTheRoadAndSetsTheCharge) 
     EXPECT_EQ(lines.back(), "Charge set... there she goes! That bridge is finished.");
     EXPECT_TRUE(markerShown && radioArmed && cutscene);
     EXPECT_TRUE(playerOff) << "the cut scene takes the player and the controls away";
+    EXPECT_TRUE(boxUpLater) << "the bomb's line still shows " << kLineLookedAt << " s after the volume fired";
+    EXPECT_EQ(bombLineLater, "Charge set... there she goes! That bridge is finished.");
     // The soldiers count on the kill counter, and the last of them down did not end the mission.
     EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), std::to_string(6 - alive) + " / 6");
     EXPECT_FALSE(shown(route + "Road Arrow/Arrow")) << "the arrow is gone once the player passed it";
@@ -171,8 +185,10 @@ TEST_P(RadioStationWin, TheScriptedPlayerClimbsTheHillAndBringsTheTransmitterDow
     EXPECT_TRUE(game().component<TargetMarker>("Player").enabled()) << "the kit's guards hunt the player here";
     game().object("Player").addComponent<FpsBot>();
     const std::string station = std::string(kRadioStation) + "/Objective/Transmitter/";
-    GameObject& wreck = game().object(station + "Transmitter Wreck");
+    GameObject& wreck = game().object(station + "Fallen Dish/Transmitter Wreck");
     const glm::vec3 wreckFrom = wreck.transform().position();
+    GameObject& dish = game().object(station + "Fallen Dish");
+    const glm::vec3 dishUp = game().object(station + "Transmitter/Dish").transform().position();
     float highest = 0.0f;
     const bool ended = playUntil(
         [&] {
@@ -184,6 +200,8 @@ TEST_P(RadioStationWin, TheScriptedPlayerClimbsTheHillAndBringsTheTransmitterDow
     EXPECT_GT(highest, 5.5f) << "it climbed to the summit";
     EXPECT_TRUE(wreck.activeSelf());
     EXPECT_GT(glm::distance(wreck.transform().position(), wreckFrom), 0.3f) << "the wreck came down";
+    EXPECT_TRUE(dish.activeSelf());
+    EXPECT_LT(dish.transform().position().y, dishUp.y - 3.0f) << "the dish fell off the mast";
     EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Reward/Reward Cash/Cash"), "1600");
     EXPECT_EQ(MyGameConstants::getCash(), cash + 1600);
     EXPECT_EQ(game().world().prefs().getInt(MyGameConstants::unlockedLevelPref), 6);

@@ -1,7 +1,7 @@
 // The breakable objective and the bomb cut scene as the player sees them, drawn under a real (or private
 // virtual) display from the shipped templates: crossbow bolts showing where they stuck in the transmitter,
-// the break's burst, the transmitter gone and its wreck down, the bolts lying loose; the cut scene's camera
-// looking at the charge going off. With DF_SHOTS_DIR set, every frame looked at is also written there as a
+// the break's burst, the transmitter gone and its wreck and dish down, the bolts lying loose; the cut scene's
+// camera looking at the charge going off. With DF_SHOTS_DIR set, every frame looked at is also written there as a
 // PNG for a person to look at.
 #include "app/type_registration.h"
 #include "platform/audio/audio_system.h"
@@ -116,13 +116,16 @@ protected:
 
 bool reddish(glm::u8vec4 p) { return p.r > 50 && p.r * 10 > 18 * p.g && p.r * 10 > 18 * p.b; }
 
-TEST_F(TemplateLook, BoltsShowWhereTheyStuckAndTheTransmitterBreaksIntoAFallenWreck) {
+TEST_F(TemplateLook, BoltsShowWhereTheyStuckAndTheTransmitterBreaksIntoAFallenWreckAndDish) {
     GameObject* objective = library->instantiate(*world, "BreakableObjective");
     ASSERT_NE(objective, nullptr);
     GameObject& transmitter = objective->transform().find("Transmitter")->gameObject();
     auto* breakable = transmitter.getComponent<BreakableObject>();
     ASSERT_NE(breakable, nullptr);
-    GameObject& wreck = objective->transform().find("Transmitter Wreck")->gameObject();
+    GameObject& wreck = objective->transform().find("Fallen Dish/Transmitter Wreck")->gameObject();
+    GameObject& fallenDish = objective->transform().find("Fallen Dish")->gameObject();
+    const glm::vec3 dishUp = transmitter.transform().find("Dish")->position();
+    EXPECT_GT(dishUp.y, 6.0f) << "the dish stands on the mast";
     GameObject& shooter = world->createObject("Shooter");
     shooter.transform().setPosition({0.0f, 1.5f, 6.0f});
 
@@ -159,13 +162,17 @@ TEST_F(TemplateLook, BoltsShowWhereTheyStuckAndTheTransmitterBreaksIntoAFallenWr
     run(0.12);
     ASSERT_TRUE(breakable->broken);
     EXPECT_TRUE(wreck.activeSelf());
+    EXPECT_TRUE(fallenDish.activeSelf());
+    EXPECT_LT(glm::distance(fallenDish.transform().position(), dishUp), 0.5f) << "it breaks off where it stood";
     shot("breakable-2-break");
     for (KitArrow* bolt : bolts) EXPECT_TRUE(bolt->falling());
 
     const Handle<GameObject> held(transmitter);
-    run(2.5);
-    EXPECT_FALSE(held) << "gone once its burst died out";
+    run(0.4);
+    EXPECT_FALSE(held) << "gone with the standing dish once its flash died out, while the fallen dish drops";
+    run(2.1);
     EXPECT_LT(wreck.transform().position().y, 0.8f) << "the wreck is down";
+    EXPECT_LT(fallenDish.transform().position().y, dishUp.y - 4.0f) << "the dish came off the mast";
     for (KitArrow* bolt : bolts) EXPECT_LT(bolt->transform().position().y, 0.25f) << "the bolts lie loose";
     const RgbaImage after = shot("breakable-3-wreck-down");
     const glm::u8vec4 now = pixelAt(after, camera, face);
