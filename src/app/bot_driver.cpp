@@ -11,6 +11,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
+#include "skydive/diver_bot.h"
+#include "skydive/sky_diver.h"
 
 #include <algorithm>
 #include <string_view>
@@ -40,15 +42,29 @@ void BotDriver::inputStep() {
 }
 
 void BotDriver::handPlayerToBot() {
-    if (m_player) return;
+    if (m_player || m_diver) return;
     const double now = m_world.time().unscaledTime();
     if (now < m_nextLookAt) return;
     m_nextLookAt = now + kLookInterval;
     FpsPlayer* player = m_world.findObjectOfType<FpsPlayer>();
-    if (!player) return;
+    if (!player) {
+        handDiverToBot();
+        return;
+    }
     m_player = player;
     if (!player->gameObject().getComponent<FpsBot>()) player->gameObject().addComponent<FpsBot>();
     log::notice("dropfront: the scripted player plays \"" + player->gameObject().name() + "\"");
+}
+
+void BotDriver::handDiverToBot() {
+    for (SkyDiver* diver : m_world.findObjectsOfType<SkyDiver>()) {
+        // The player's diver, not an enemy falling beside it.
+        if (!diver->gameObject().compareTag("Diver") || dynamic_cast<EnemySkyDiver*>(diver)) continue;
+        m_diver = diver;
+        if (!diver->gameObject().getComponent<DiverBot>()) diver->gameObject().addComponent<DiverBot>();
+        log::notice("dropfront: the scripted player dives as \"" + diver->gameObject().name() + "\"");
+        return;
+    }
 }
 
 void BotDriver::tapOnward() {

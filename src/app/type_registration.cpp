@@ -20,6 +20,7 @@
 #include "platform/ui/ui_types.h"
 #include "scripting/cutscene_types.h"
 #include "scripting/trigger_types.h"
+#include "skydive/skydive_types.h"
 #include "sound/sound_types.h"
 
 namespace df::app {
@@ -40,6 +41,7 @@ void registerAllTypes(TypeRegistry& registry) {
     registerCutsceneTypes(registry);
     registerEnemyTypes(registry);
     registerControlsTypes(registry);
+    registerSkydiveTypes(registry);
     registerSoundTypes(registry);
     registerDemoTypes(registry);
     registerSandboxTypes(registry);

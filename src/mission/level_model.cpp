@@ -192,7 +192,33 @@ void LevelModel::OnReachedGround() {
     if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh) mission->showPrimaryObjectives();
 }
 
-void LevelModel::AeroplaneScene() { startRoutine(aeroplaneRoutine()); }
+void LevelModel::AeroplaneScene() {
+    m_aeroplaneRunning = true;
+    startRoutine(aeroplaneRoutine());
+}
+
+void LevelModel::SkipAeroplaneScene() {
+    if (!m_aeroplaneRunning) return;
+    stopRoutines();
+    releaseDiver();
+}
+
+void LevelModel::releaseDiver() {
+    m_aeroplaneRunning = false;
+    setActive(FirstLevelCutScene, false);
+    if (Gameplay_Script_Handler* m = Gameplay_Script_Handler::gsh) {
+        setActive(m->cutSceneParticles, false);
+        setActive(m->ScreenFader, false);
+        if (GameObject* diver = m->ParachuteRigidBody.get()) {
+            if (auto* body = diver->getComponent<Rigidbody>()) body->setIsKinematic(false);
+        }
+        setActive(m->gp_4, true);
+        setActive(m->skipButton, false);
+        GameObject* holder = m->CutsceneAudioHandler.get();
+        if (AudioSource* source = holder ? holder->getComponent<AudioSource>() : nullptr) source->stop();
+    }
+    DiverReleased.invoke();
+}
 
 Routine LevelModel::aeroplaneRoutine() {
     // The mission controller may go with its scene during any wait: look it up again after each.
@@ -245,16 +271,7 @@ Routine LevelModel::aeroplaneRoutine() {
     }
     co_await waitSeconds(1.0);
 
-    setActive(FirstLevelCutScene, false);
-    Gameplay_Script_Handler* m = mission();
-    if (!m) co_return;
-    setActive(m->ScreenFader, false);
-    if (GameObject* diver = m->ParachuteRigidBody.get()) {
-        if (auto* body = diver->getComponent<Rigidbody>()) body->setIsKinematic(false);
-    }
-    setActive(m->gp_4, true);
-    setActive(m->skipButton, false);
-    if (AudioSource* source = audio()) source->stop();
+    releaseDiver();
 }
 
 } // namespace df

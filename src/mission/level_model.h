@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/engine/schema.h"
 
 #include <cstdint>
@@ -51,6 +52,9 @@ public:
     Handle<GameObject> FirstLevelCutScene; // the aeroplane cut scene
     Handle<GameObject> CompanionObj;       // may be empty
     Handle<GameObject> AiControllerNodes;  // may be empty
+    // Raised once, when the aeroplane lets the diver go (at the cut scene's end, or when it is skipped):
+    // the level brings in what falls with the diver.
+    Event DiverReleased;
 
     // One enemy died: the kill counter moves on, and the last death ends the mission (in level 6 by the
     // head-shot target).
@@ -66,6 +70,11 @@ public:
     void OnReachedGround();
     // The first level's aeroplane cut scene, started by the level content.
     void AeroplaneScene();
+    // The cut scene's skip control: while the aeroplane cut scene runs, it ends at once and the diver is let
+    // go as at its end. Does nothing otherwise.
+    void SkipAeroplaneScene();
+    // The aeroplane cut scene is running.
+    bool aeroplaneSceneRunning() const { return m_aeroplaneRunning; }
     // Starts with the highest owned weapon at or below FirstWeapon; the knife when none is owned.
     void GunSelection();
 
@@ -75,6 +84,11 @@ public:
 
 private:
     Routine aeroplaneRoutine();
+    // The cut scene's last step: its objects go, the diver's body is left to physics, the controls come
+    // back and DiverReleased is raised.
+    void releaseDiver();
+
+    bool m_aeroplaneRunning = false;
 
     static inline Handle<LevelModel> s_instance;
 };

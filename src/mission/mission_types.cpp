@@ -132,6 +132,7 @@ void LevelModel::describe(TypeBuilder<LevelModel>& type) {
         .field("FirstLevelCutScene", &LevelModel::FirstLevelCutScene)
         .field("CompanionObj", &LevelModel::CompanionObj)
         .field("AiControllerNodes", &LevelModel::AiControllerNodes)
+        .field("DiverReleased", &LevelModel::DiverReleased)
         .op("EnemiesKilled", &LevelModel::EnemiesKilled)
         .op("EnemyDown", &LevelModel::EnemyDown)
         .op("Update_Headshots", &LevelModel::Update_Headshots)
@@ -139,6 +140,7 @@ void LevelModel::describe(TypeBuilder<LevelModel>& type) {
         .op("cutSceneInitilized", &LevelModel::cutSceneInitilized)
         .op("OnReachedGround", &LevelModel::OnReachedGround)
         .op("AeroplaneScene", &LevelModel::AeroplaneScene)
+        .op("SkipAeroplaneScene", &LevelModel::SkipAeroplaneScene)
         .op("GunSelection", &LevelModel::GunSelection);
 }
 

@@ -1,7 +1,8 @@
 // The shipped gameplay scene played headless as the app builds it, through the interface as a person
-// plays it: the loading overlay and the objectives, level 1 cleared by the scripted player with its reward
-// and unlock, the timed level failing when the clock runs out, the fail dialog's reasons, pause and resume
-// in the middle of a fight, and level 2's weapons and chest.
+// plays it: the loading overlay and the sky-dive's opening, level 2's objectives releasing its soldiers, the
+// sky-dive landed by the scripted player with its reward and unlock, the timed level failing when the clock
+// runs out, the fail dialog's reasons, pause and resume in the middle of a fight, and level 2's weapons and
+// chest.
 #include "app/bot_driver.h"
 #include "enemy/enemy_behaviour_ai.h"
 #include "mission/gameplay_hud.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "progress/my_game_constants.h"
+#include "skydive/diver_bot.h"
 #include "support/shipped_game.h"
 
 #include <gtest/gtest.h>
@@ -116,11 +118,12 @@ private:
     std::unique_ptr<test::ShippedGame> m_game;
 };
 
-constexpr const char* kLevel1 = "Level 1 Outpost";
+constexpr const char* kLevel1 = "Level 1 Drop Zone";
 constexpr const char* kLevel2 = "Level 2 Depot";
 constexpr const char* kLevel3 = "Level 3 Camp";
 
-TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesReleaseTheEnemies) {
+// Nothing stored: the first mission, the sky-dive, which opens with the aeroplane instead of objectives.
+TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndOpensWithTheAeroplane) {
     load();
     EXPECT_EQ(mission().selectedLevel_Prefs, 1);
     EXPECT_TRUE(object(kLevel1).activeSelf());
@@ -128,16 +131,36 @@ TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesR
     EXPECT_FALSE(object(kLevel3).activeSelf());
     EXPECT_EQ(LevelModel::instance(), object(kLevel1).getComponent<LevelModel>());
     EXPECT_TRUE(shown("Dialogs/Loading Screen"));
+    runFrames(1);
+    EXPECT_FALSE(object("Player").activeSelf()) << "no first-person player in the sky";
 
-    // The rig woke after set-up chose its first weapon: nothing bought, so the highest the rig owns.
+    runFor(1.9);
+    EXPECT_TRUE(shown("Dialogs/Loading Screen"));
+    EXPECT_FALSE(shown(std::string(kLevel1) + "/Opening"));
+    runFor(0.2);
+    EXPECT_FALSE(shown("Dialogs/Loading Screen"));
+    EXPECT_TRUE(shown(std::string(kLevel1) + "/Opening")) << "the level's cut scene begins";
+    EXPECT_TRUE(object(kLevel1).getComponent<LevelModel>()->aeroplaneSceneRunning());
+    runFor(2.1);
+    EXPECT_TRUE(shown(std::string(kLevel1) + "/First Level Cut Scene"));
+    EXPECT_FALSE(shown("Dialogs/Objectives Dialog"));
+}
+
+TEST_F(GameplaySceneTest, LevelTwoLoadsBehindTheOverlayAndTheObjectivesReleaseTheEnemies) {
+    play(2, 2);
+    EXPECT_TRUE(object(kLevel2).activeSelf());
+    EXPECT_FALSE(object(kLevel1).activeSelf());
+
+    // The rig woke after set-up chose its first weapon: the pistol, with the level's machine gun and
+    // grenades beside it and nothing bought.
     runFrames(1);
     EXPECT_TRUE(object("Player").activeSelf());
     ASSERT_NE(weapons().currentWeapon(), nullptr);
     EXPECT_EQ(weapons().currentSlot(), 2);
     EXPECT_EQ(weapons().currentWeapon()->gameObject().name(), "M1911");
-    for (const char* unowned : {"Shotgun", "MP5", "Sniper", "Grenades"})
+    for (const char* unowned : {"Shotgun", "MP5", "Sniper"})
         EXPECT_FALSE(component<Weapon>(std::string("Player/Main Camera/Weapons/") + unowned).owned) << unowned;
-    const glm::vec3 start = object(std::string(kLevel1) + "/Player Start").transform().position();
+    const glm::vec3 start = object(std::string(kLevel2) + "/Player Start").transform().position();
     EXPECT_LT(glm::distance(object("Player").transform().position(), start), 0.5f);
 
     runFor(1.9);
@@ -146,56 +169,41 @@ TEST_F(GameplaySceneTest, FirstRunLoadsLevelOneBehindTheOverlayAndTheObjectivesR
     runFor(0.2);
     EXPECT_FALSE(shown("Dialogs/Loading Screen"));
     ASSERT_TRUE(shown("Dialogs/Objectives Dialog"));
-    EXPECT_NE(textOf("Dialogs/Objectives Dialog/Panel/Objective Text").find("outpost"), std::string::npos);
-    EXPECT_FALSE(shown(std::string(kLevel1) + "/Enemies"));
-    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "0 / 5");
+    EXPECT_NE(textOf("Dialogs/Objectives Dialog/Panel/Objective Text").find("depot"), std::string::npos);
+    EXPECT_FALSE(shown(std::string(kLevel2) + "/Enemies"));
+    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "0 / 6");
 
     tap("Dialogs/Objectives Dialog/Panel/OK Button");
     EXPECT_FALSE(shown("Dialogs/Objectives Dialog"));
-    EXPECT_TRUE(shown(std::string(kLevel1) + "/Enemies"));
+    EXPECT_TRUE(shown(std::string(kLevel2) + "/Enemies"));
     EXPECT_TRUE(shown("Interface/Mini Map"));
 
-    // Level 1 does not mark the player for the kit's NPCs, so it holds none: the game's soldiers find the
-    // player on their own. The guards walk their rounds on the level's navigation mesh, or have spotted the
-    // player and hunt it; the display follows the player.
+    // Level 2 does not mark the player for the kit's NPCs, so it holds none: the game's soldiers find the
+    // player on their own, standing on the level's navigation mesh; the display follows the player.
     EXPECT_FALSE(marker().enabled());
-    EXPECT_TRUE(enemiesOf(kLevel1).empty());
-    std::vector<glm::vec3> from;
-    const std::vector<EnemyBehaviourAI*> soldiers = soldiersOf(kLevel1);
-    for (EnemyBehaviourAI* soldier : soldiers) from.push_back(soldier->transform().position());
-    ASSERT_EQ(from.size(), 5u);
+    EXPECT_TRUE(enemiesOf(kLevel2).empty());
+    const std::vector<EnemyBehaviourAI*> soldiers = soldiersOf(kLevel2);
+    ASSERT_EQ(soldiers.size(), 6u);
     runFor(5.0);
-    for (std::size_t i = 0; i < soldiers.size(); ++i) {
-        const std::string name = soldiers[i]->gameObject().name();
-        if (!name.starts_with("Guard")) continue;
-        const bool walked = glm::distance(soldiers[i]->transform().position(), from[i]) > 1.0f;
-        EXPECT_TRUE(walked || soldiers[i]->m_Data.m_Booleans.startChase) << name;
-        EXPECT_NEAR(soldiers[i]->transform().position().y, 0.0f, 0.2f) << name << " on the ground";
+    for (EnemyBehaviourAI* soldier : soldiers) {
+        EXPECT_NEAR(soldier->transform().position().y, 0.0f, 0.2f) << soldier->gameObject().name() << " on the ground";
     }
     EXPECT_TRUE(shown("Interface/Combat Controls"));
-    EXPECT_EQ(component<GameplayHud>("Interface").shownEnemyDots().size(), 5u);
+    EXPECT_EQ(component<GameplayHud>("Interface").shownEnemyDots().size(), 6u);
     EXPECT_EQ(textOf("Interface/Ammo Counter"), "7 / 42");
     EXPECT_FLOAT_EQ(component<Image>("Interface/Health Bar/Fill").fillAmount(),
                     player().hitPoints / player().maximumHitPoints);
 }
 
-TEST_F(GameplaySceneTest, TheScriptedPlayerClearsLevelOneForItsRewardAndNextReturnsToTheMenu) {
+TEST_F(GameplaySceneTest, TheScriptedPlayerLandsTheSkyDiveForItsRewardAndNextReturnsToTheMenu) {
     load();
     const int cash = MyGameConstants::getCash();
-    confirmObjectives();
-    object("Player").addComponent<FpsBot>();
+    object(std::string(kLevel1) + "/Player Diver").addComponent<DiverBot>();
 
-    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Complete Dialog"); }, 120.0))
-        << "health " << player().hitPoints << ", kills " << textOf("Interface/Kill Counter/Targets Killed");
-    EXPECT_FALSE(player().dead());
+    ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Complete Dialog"); }, 120.0)) << loggedLines();
     EXPECT_FALSE(shown("Dialogs/Level Fail Dialog"));
     EXPECT_FALSE(object(kLevel1).activeSelf()) << "the level ends under its dialog";
-    EXPECT_EQ(textOf("Interface/Kill Counter/Targets Killed"), "5 / 5");
     EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Reward/Reward Cash/Cash"), "500");
-    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Kills Row/Value"), "5");
-    const float health = player().hitPoints / player().maximumHitPoints;
-    EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Statistics/Health Row/Value"),
-              plainNumber(health * 100.0f) + " % ");
     EXPECT_EQ(MyGameConstants::getCash(), cash + 500);
     EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref), 2);
 
@@ -278,7 +286,7 @@ TEST_F(GameplaySceneTest, TheTimedLevelFailsWhenTheClockRunsOutAndStoresNothing)
 }
 
 TEST_F(GameplaySceneTest, ThePlayersDeathFailsTheMissionAndHomeLeavesForTheMenu) {
-    load();
+    play(2, 2);
     confirmObjectives();
     const int cash = MyGameConstants::getCash();
     player().applyDamage(player().maximumHitPoints, nullptr, false);
@@ -288,7 +296,7 @@ TEST_F(GameplaySceneTest, ThePlayersDeathFailsTheMissionAndHomeLeavesForTheMenu)
     ASSERT_TRUE(runUntil([&] { return shown("Dialogs/Level Fail Dialog"); }, 0.2));
     EXPECT_TRUE(failsWith("You were killed."));
     EXPECT_EQ(MyGameConstants::getCash(), cash);
-    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref, 1), 1);
+    EXPECT_EQ(prefs().getInt(MyGameConstants::unlockedLevelPref, 1), 2);
 
     tap("Dialogs/Level Fail Dialog/Panel/Home Button");
     EXPECT_EQ(world().activeSceneName(), "MainMenu");

@@ -27,7 +27,7 @@ using test::loggedLines;
 
 constexpr const char* kObjectives = "Dialogs/Objectives Dialog";
 constexpr const char* kOk = "Dialogs/Objectives Dialog/Panel/OK Button";
-constexpr const char* kEnemies = "Level 1 Outpost/Enemies";
+constexpr const char* kEnemies = "Level 2 Depot/Enemies";
 constexpr const char* kCampEnemies = "Level 3 Camp/Enemies";
 
 class InterfaceInputTest : public ::testing::Test {
@@ -113,6 +113,8 @@ TEST_F(InterfaceInputTest, InTheWindowTheScriptedPlayerTapsTheObjectivesAway) {
     World& world = game->world();
     app::addWindowSystems(world, *window);
     world.addSystem<app::BotDriver>(world);
+    world.prefs().setInt(MyGameConstants::currentLevelPref, 2);
+    world.prefs().setInt(MyGameConstants::unlockedLevelPref, 2);
     ASSERT_TRUE(world.loadSceneNow("GamePlay")) << loggedLines();
 
     bool shown = false;

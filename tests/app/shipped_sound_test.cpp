@@ -110,6 +110,7 @@ protected:
 };
 
 TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryClick) {
+    world().prefs().setInt(MyGameConstants::unlockedLevelPref, 2); // the depot: a mission with objectives
     ASSERT_TRUE(world().loadSceneNow("Splash")) << loggedLines();
     m_game->runFrames(2);
     SoundManager_Script& made = manager();
@@ -128,7 +129,7 @@ TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryC
     expectMusic("menu_music");
     expectHearingFromTheCamera();
 
-    tap("Interface/Level 1");
+    tap("Interface/Level 2");
     EXPECT_EQ(world().activeSceneName(), "GamePlay");
     expectClick();
     m_game->runFrames(1);
@@ -161,6 +162,8 @@ TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryC
 
 // --level and --scene start past the splash: the run brings the splash's manager itself, once.
 TEST_F(ShippedSound, ARunThatStartsPastTheSplashStillHasItsOneManager) {
+    world().prefs().setInt(MyGameConstants::currentLevelPref, 2);
+    world().prefs().setInt(MyGameConstants::unlockedLevelPref, 2);
     app::bringSoundManager(world(), "GamePlay", world().buildList());
     ASSERT_TRUE(world().loadSceneNow("GamePlay")) << loggedLines();
     confirmObjectives();
@@ -177,7 +180,8 @@ TEST_F(ShippedSound, ARunThatStartsPastTheSplashStillHasItsOneManager) {
 TEST_F(ShippedSound, AMissionsEndPlaysItsJingleAndLeavesTheCameraHearing) {
     ASSERT_TRUE(world().loadSceneNow("Splash")) << loggedLines();
     m_game->runFrames(1);
-    world().prefs().setInt(MyGameConstants::currentLevelPref, 1);
+    world().prefs().setInt(MyGameConstants::currentLevelPref, 2);
+    world().prefs().setInt(MyGameConstants::unlockedLevelPref, 2);
     for (int mission = 0; mission < 2; ++mission) {
         if (mission == 0) {
             ASSERT_TRUE(world().loadSceneNow("GamePlay")) << loggedLines();

@@ -66,7 +66,7 @@ endif()
 
 set(env XDG_STATE_HOME=${WORK_DIR}/state XDG_CACHE_HOME=${WORK_DIR}/cache XDG_DATA_HOME=${WORK_DIR}/data)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env}
-                        ${game} --headless --bot --level 1 --seconds 20 --prefs ${WORK_DIR}/progress.db
+                        ${game} --headless --bot --level 1 --seconds 75 --prefs ${WORK_DIR}/progress.db
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(rc)
   fail("the headless run of ${game} failed (${rc}):\n${out}")
@@ -90,6 +90,13 @@ foreach(line "dropfront: assets from ${assets}" "Equiped weapon" "dropfront: run
     fail("the log ${log} has no line \"${line}\":\n${logged}")
   endif()
 endforeach()
+# The sky-dive won unlocks the second mission, whose yard is baked into a navigation mesh on first play.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env}
+                        ${game} --headless --level 2 --seconds 3 --prefs ${WORK_DIR}/progress.db
+                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc)
+  fail("the second mission did not play after the first was won (${rc}):\n${out}")
+endif()
 file(GLOB cached ${WORK_DIR}/cache/dropfront/navmesh/*.navmesh)
 if(NOT cached)
   fail("the run stored no navigation mesh under ${WORK_DIR}/cache")

@@ -331,7 +331,7 @@ TEST_F(GameplayHudShipped, NothingOnTheScreenOverlapsAtCommonWindowShapes) {
 
 // The map turns with the player; its north mark rides the rim to where north lies and points there.
 TEST_F(GameplayHudShipped, TheNorthMarkKeepsPointingNorthAsThePlayerTurns) {
-    play(1);
+    play(2);
     confirm();
     Image& mark = game->component<Image>("Interface/Mini Map/North Mark");
     const glm::vec2 half = game->component<RectTransform>("Interface/Mini Map").sizeDelta * 0.5f;
@@ -351,7 +351,7 @@ TEST_F(GameplayHudShipped, TheNorthMarkKeepsPointingNorthAsThePlayerTurns) {
 }
 
 TEST_F(GameplayHudShipped, OnScreenControlsStayOffUnderDialogsAndAfterTheEnd) {
-    play(1);
+    play(2);
     EXPECT_TRUE(drawnControls().empty()) << "none through the objectives";
     confirm();
     std::vector<std::string> drawn = drawnControls();
@@ -390,7 +390,7 @@ TEST_F(GameplayHudShipped, TheGunLeavesTheViewWhenThePlayerDiesAndUnderTheEndDia
         SCOPED_TRACE(c.end);
         game.reset(); // one world at a time: the old one lets go of the stored progress first
         game = std::make_unique<ShippedGame>();
-        play(1);
+        play(2);
         confirm();
         const GameObject& weapons = game->object("Player/Main Camera/Weapons");
         const auto drawnParts = [&] {

@@ -313,6 +313,53 @@ TEST_F(LevelSetup, AeroplaneSceneRunsItsStepsAndReleasesTheDiver) {
     }
 }
 
+// The skip control ends the cut scene where it stands and lets the diver go as its last step does, once;
+// before the cut scene and after it, it does nothing.
+TEST_F(LevelSetup, SkippingTheAeroplaneSceneReleasesTheDiverAtOnce) {
+    load();
+    LevelModel& level = *m.level(1).model;
+    int released = 0;
+    level.DiverReleased.addListener([&] { ++released; });
+    level.SkipAeroplaneScene();
+    EXPECT_TRUE(m.parachute->isKinematic) << "no cut scene runs yet";
+    EXPECT_EQ(released, 0);
+
+    Device::of(*world).overrideSystemMemorySize(4000);
+    level.AeroplaneScene();
+    run(9.1);
+    ASSERT_TRUE(m.skip->activeSelf());
+    ASSERT_TRUE(m.particles->activeSelf());
+    level.SkipAeroplaneScene();
+    EXPECT_FALSE(level.aeroplaneSceneRunning());
+    EXPECT_FALSE(level.hasRoutines());
+    EXPECT_FALSE(m.parachute->isKinematic) << "physics takes the diver";
+    EXPECT_FALSE(m.level(1).aeroplane->activeSelf());
+    EXPECT_FALSE(m.particles->activeSelf());
+    EXPECT_FALSE(m.screenFader->activeSelf());
+    EXPECT_FALSE(m.skip->activeSelf());
+    EXPECT_TRUE(m.gp[3]->activeSelf());
+    EXPECT_FALSE(m.cutsceneAudio->isPlaying());
+    EXPECT_EQ(released, 1);
+
+    run(6.0);
+    level.SkipAeroplaneScene();
+    EXPECT_EQ(released, 1) << "the routine's own end never comes, and a second skip does nothing";
+}
+
+// The cut scene played to its end raises the release once too.
+TEST_F(LevelSetup, TheAeroplaneSceneRaisesTheReleaseAtItsEnd) {
+    load();
+    LevelModel& level = *m.level(1).model;
+    int released = 0;
+    level.DiverReleased.addListener([&] { ++released; });
+    level.AeroplaneScene();
+    run(13.9);
+    EXPECT_EQ(released, 0);
+    run(0.3);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(level.aeroplaneSceneRunning());
+}
+
 TEST_F(LevelSetup, EndingTheMissionStopsTheAeroplaneScene) {
     load();
     m.level(1).model->AeroplaneScene();

@@ -1,6 +1,7 @@
 // The engine's own registrations.
 #include "platform/engine/engine_types.h"
 
+#include "platform/engine/enable_event.h"
 #include "platform/engine/json_reader.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/schema.h"
@@ -23,6 +24,8 @@ AssetCatalog::FileChecker jsonFilesOf(const char* what, Prepare prepare) {
 
 } // namespace
 
+void EnableEvent::describe(TypeBuilder<EnableEvent>& type) { type.field("onEnabled", &EnableEvent::onEnabled); }
+
 void registerEngineTypes(TypeRegistry& registry) {
     AssetCatalog& assets = registry.assets();
     assets.addKind("scene", AssetCatalog::filesIn("scenes", ".json"));
@@ -33,6 +36,7 @@ void registerEngineTypes(TypeRegistry& registry) {
     assets.addFolder("prefabs", jsonFilesOf("a template", [](AssetLibrary& library, const std::string& name) {
                          return library.prefab(name);
                      }));
+    registry.component<EnableEvent>("EnableEvent");
 }
 
 } // namespace df

@@ -17,7 +17,8 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& type) {
                     {"Capsule", PrimitiveMesh::Capsule},
                     {"Cylinder", PrimitiveMesh::Cylinder},
                     {"Plane", PrimitiveMesh::Plane},
-                    {"Quad", PrimitiveMesh::Quad}})
+                    {"Quad", PrimitiveMesh::Quad},
+                    {"Canopy", PrimitiveMesh::Canopy}})
         .field("material", &MeshRenderer::material)
         .field("castShadows", &MeshRenderer::castShadows);
 }

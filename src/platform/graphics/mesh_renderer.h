@@ -13,8 +13,10 @@ namespace df {
 
 // Unit sizes, all centred on the object's origin: cube 1 m edge; sphere 1 m across; capsule and
 // cylinder 1 m across and 2 m tall along Y; plane 1 m x 1 m in XZ facing +Y; quad 1 m x 1 m in XY
-// facing -Z.
-enum class PrimitiveMesh : std::uint8_t { Cube, Sphere, Capsule, Cylinder, Plane, Quad };
+// facing -Z; canopy a ram-air parachute wing 1 m in span along X and 1 m in chord along Z, its leading
+// edge at +Z, arched so that the tips hang 0.25 m below the centre (under 0.5 m tall in all), its cells
+// bulging between the ribs.
+enum class PrimitiveMesh : std::uint8_t { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Canopy };
 
 struct Material {
     glm::vec4 color{1.0f};

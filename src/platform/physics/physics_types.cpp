@@ -1,7 +1,9 @@
 // The physics components' schemas.
 #include "platform/physics/physics_types.h"
 
+#include "platform/engine/field_rules.h"
 #include "platform/engine/schema.h"
+#include "platform/physics/air_drag.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_controller.h"
@@ -13,6 +15,8 @@
 #include "platform/physics/sphere_collider.h"
 
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +49,19 @@ TypeBuilder<T>& jointFields(TypeBuilder<T>& type) {
         .field("connectedAnchor", &Joint::connectedAnchor, rules::position())
         .field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
         .field("enableCollision", &Joint::enableCollision);
+}
+
+// A drag area facing each axis (m²): none below 0, and small enough that ½ ρ A v² stays far from a float's
+// limit at any speed a body reaches.
+constexpr float kMaxDragArea = 100000.0f;
+
+const FieldRule<glm::vec3>& dragArea() {
+    static const FieldRule<glm::vec3> rule = [](const glm::vec3& a) -> std::optional<std::string> {
+        const auto within = [](float x) { return x >= 0.0f && x <= kMaxDragArea; }; // NaN never is
+        if (within(a.x) && within(a.y) && within(a.z)) return std::nullopt;
+        return "an area from 0 to " + describeNumber(kMaxDragArea) + " m² on each axis";
+    };
+    return rule;
 }
 
 } // namespace
@@ -115,6 +132,12 @@ void ConstantForce::describe(TypeBuilder<ConstantForce>& type) {
         .field("relativeTorque", &ConstantForce::relativeTorque);
 }
 
+void AirDrag::describe(TypeBuilder<AirDrag>& type) {
+    type.field("area", &AirDrag::area, dragArea())
+        .field("airDensity", &AirDrag::airDensity, rules::number(0.0f, 2000.0f, "kg/m³"))
+        .field("deploySeconds", &AirDrag::deploySeconds, rules::seconds());
+}
+
 void HingeJoint::describe(TypeBuilder<HingeJoint>& type) {
     jointFields(type)
         .field("axis", &HingeJoint::axis)
@@ -141,6 +164,7 @@ void registerPhysicsTypes(TypeRegistry& registry) {
     registry.component<CapsuleCollider>("CapsuleCollider");
     registry.component<CharacterController>("CharacterController");
     registry.component<ConstantForce>("ConstantForce");
+    registry.component<AirDrag>("AirDrag");
     registry.component<HingeJoint>("HingeJoint");
     registry.component<ConeTwistJoint>("ConeTwistJoint");
 }

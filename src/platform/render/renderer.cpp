@@ -39,7 +39,7 @@ namespace df {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kMeshCount = 6;
+constexpr int kMeshCount = static_cast<int>(PrimitiveMesh::Canopy) + 1; // the last primitive
 constexpr float kLabelEm = 0.3f;         // metres, debug labels
 constexpr float kTracerWidth = 0.035f;   // metres
 constexpr float kDecalLift = 0.004f;     // metres off the surface, against z-fighting

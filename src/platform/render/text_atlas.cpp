@@ -22,6 +22,7 @@ namespace {
 constexpr int kGlyphRows = 448; // the glyphs take the top rows; the disc and patch sit below
 constexpr int kFirstChar = 32;
 constexpr int kDiscSize = 64;
+constexpr int kPatchX = kDiscSize + 4; // left edge of the solid patch
 
 } // namespace
 
@@ -37,13 +38,15 @@ TextAtlas::TextAtlas(const std::filesystem::path& font, std::string* error)
                 static_cast<std::uint8_t>(std::lround(d * d * (3.0f - 2.0f * d) * 255.0f));
         }
     }
+    // The solid patch sits a few empty texels right of the disc: filtering at the rim of a magnified disc
+    // (a big particle) must not pick up its white.
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            m_pixels[static_cast<std::size_t>(kGlyphRows + y) * kSize + static_cast<std::size_t>(kDiscSize + x)] = 255;
+            m_pixels[static_cast<std::size_t>(kGlyphRows + y) * kSize + static_cast<std::size_t>(kPatchX + x)] = 255;
     const float s = 1.0f / kSize;
     m_disc = {0.0f, kGlyphRows * s, kDiscSize * s, (kGlyphRows + kDiscSize) * s};
     // The middle of the patch, so that filtering never reaches its edge.
-    m_solid = {(kDiscSize + 4) * s, (kGlyphRows + 4) * s, (kDiscSize + 12) * s, (kGlyphRows + 12) * s};
+    m_solid = {(kPatchX + 4) * s, (kGlyphRows + 4) * s, (kPatchX + 12) * s, (kGlyphRows + 12) * s};
 
     std::ifstream in(font, std::ios::binary);
     const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

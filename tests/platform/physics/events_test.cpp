@@ -22,6 +22,26 @@ TEST_F(EventTest, FallingThroughATriggerEntersAndExitsOnceEach) {
     EXPECT_LT(ball.transform().position().y, 3.0f) << "a trigger stops nothing";
 }
 
+// A body that sinks slowly into a volume while it slides across it (a diver steering over a landing zone)
+// moves its contact points sideways out of Bullet's reach within every step; it is inside all the same,
+// and enters once and leaves once.
+TEST_F(EventTest, ABodySlidingIntoATriggerEntersAndExitsOnce) {
+    GameObject& zone = box("zone", {0, 3.5f, 0}, {24, 7, 24});
+    zone.getComponent<BoxCollider>()->isTrigger = true;
+    zone.addComponent<EventLog>(journal);
+    GameObject& diver = object("diver", {0, 12, -20});
+    diver.addComponent<CapsuleCollider>().radius = 0.35f;
+    auto& body = diver.addComponent<Rigidbody>();
+    body.mass = 80.0f;
+    body.useGravity = false;
+    steps(1);
+    body.setVelocity({0.0f, -2.0f, 6.0f});
+    run(3.0); // over the volume from 1.1 s, into it from 2 s, sliding through it
+    EXPECT_EQ(journal, (std::vector<std::string>{"zone enter diver"}));
+    run(3.0); // out of its far side from 5.6 s
+    EXPECT_EQ(journal, (std::vector<std::string>{"zone enter diver", "zone exit diver"}));
+}
+
 TEST_F(EventTest, TwoStaticCollidersNeverTrigger) {
     GameObject& zone = box("zone", {0, 0, 0}, {2, 2, 2});
     zone.getComponent<BoxCollider>()->isTrigger = true;

@@ -13,6 +13,7 @@
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/render_settings.h"
 #include "platform/graphics/screen_fader.h"
+#include "platform/render/mesh_primitives.h"
 #include "platform/render/window.h"
 #include "platform/services/quality_settings.h"
 #include "platform/ui/text_mesh.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace df {
@@ -217,6 +220,46 @@ TEST_F(RendererTest, ParticlesTracersDecalsTextAndDebugLinesShow) {
         EXPECT_GT(std::abs(drawn - plain), 90) << "background " << plain << ", with it " << drawn;
         EXPECT_TRUE(renderer->debugLines().lines().empty()) << "lines last one draw";
     }
+}
+
+// Seen from behind against a plain background, the canopy is an arch: cloth across the middle and at both
+// tips, open air below the middle at the height of the tips, where a box or a plate would fill the frame.
+TEST_F(RendererTest, TheCanopySeenFromBehindIsAnArch) {
+    camera->transform().setPosition({0.0f, 1.0f, -4.0f});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    GameObject& wing = world->createObject("Canopy");
+    wing.transform().setPosition({0.0f, 1.0f, 0.0f});
+    wing.transform().setLocalScale({3.0f, 1.0f, 1.0f});
+    MeshRenderer& cloth = wing.addComponent<MeshRenderer>();
+    cloth.mesh = PrimitiveMesh::Canopy;
+    cloth.material.color = {0.9f, 0.6f, 0.1f, 1.0f};
+
+    // Where the unit mesh puts the middle's skins and the tips, from its own vertices.
+    const MeshData mesh = buildPrimitiveMesh(PrimitiveMesh::Canopy);
+    float middleTop = -1.0f, middleBottom = 1.0f, tipBottom = 1.0f, tipTop = -1.0f;
+    for (const MeshVertex& v : mesh.vertices) {
+        if (std::abs(v.position.x) < 0.03f) {
+            middleTop = std::max(middleTop, v.position.y);
+            middleBottom = std::min(middleBottom, v.position.y);
+        } else if (v.position.x > 0.45f) {
+            tipTop = std::max(tipTop, v.position.y);
+            tipBottom = std::min(tipBottom, v.position.y);
+        }
+    }
+    const float tipMiddle = 0.5f * (tipTop + tipBottom);
+    ASSERT_GT(middleBottom - tipMiddle, 0.05f) << "the arch leaves air under its middle";
+    const auto seen = [&](const RgbaImage& image, float x, float y) {
+        return pixelAt(image, {3.0f * x, 1.0f + y, 0.2f});
+    };
+    const auto isCloth = [](glm::u8vec4 p) { return p.r > p.b + 20; };
+    const RgbaImage image = draw();
+    EXPECT_TRUE(isCloth(seen(image, 0.0f, 0.5f * (middleTop + middleBottom)))) << "the middle of the wing";
+    for (const float x : {-0.47f, 0.47f}) {
+        EXPECT_TRUE(isCloth(seen(image, x, tipMiddle))) << "the tip at " << x;
+    }
+    const glm::u8vec4 under = seen(image, 0.0f, tipMiddle);
+    EXPECT_EQ(under, glm::u8vec4(0, 0, 255, 255)) << "the background shows under the arch";
 }
 
 } // namespace

@@ -59,15 +59,20 @@ void ContactTracker::update(btDispatcher& dispatcher, const LayerCollisionMatrix
         // Bullet drops the point as it measures again (a fast, small body landing flat): those points count
         // as they were.
         // Most pairs rest, so every step keeps a few of these: the little a contact needs, not Bullet's points.
+        // A trigger volume pushes nothing, so the same goes for every point it had: a body sliding through a
+        // volume moves its points sideways out of Bullet's reach within the step, and would never be seen
+        // inside it.
+        const int flags = tagOf(o0).flags | tagOf(o1).flags;
+        const bool triggerPair = (flags & kFlagTrigger) != 0;
         Point pushed[4];
         int pushedCount = 0;
         for (int j = 0; j < manifold->getNumContacts() && pushedCount < 4; ++j) {
             const btManifoldPoint& p = manifold->getContactPoint(j);
-            if (p.getAppliedImpulse() > 0.0f) pushed[pushedCount++] = Point::of(p);
+            if (p.getAppliedImpulse() > 0.0f || (triggerPair && p.getDistance() < contactOffset))
+                pushed[pushedCount++] = Point::of(p);
         }
         if (o0.isActive() || o1.isActive())
             manifold->refreshContactPoints(o0.getWorldTransform(), o1.getWorldTransform());
-        const int flags = tagOf(o0).flags | tagOf(o1).flags;
         bool near = false;
         for (int j = 0; j < manifold->getNumContacts() && !near; ++j)
             near = manifold->getContactPoint(j).getDistance() < contactOffset;
