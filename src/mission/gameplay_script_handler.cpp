@@ -128,6 +128,12 @@ LevelModel* Gameplay_Script_Handler::currentLevel() const {
     return level && *level ? (*level)->getComponent<LevelModel>() : nullptr;
 }
 
+Gameplay_Script_Handler* Gameplay_Script_Handler::of(const World& world) {
+    Gameplay_Script_Handler* mission = gsh;
+    if (!mission || &mission->world() != &world || mission->gameObject().destroyPending()) return nullptr;
+    return mission;
+}
+
 void Gameplay_Script_Handler::loadNextLevel(int32_t level) {
     if (const Handle<GameObject>* object = element(totalLevels, level)) setActive(*object, true);
 }

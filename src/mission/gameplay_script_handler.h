@@ -25,6 +25,8 @@ public:
 
     // The scene's mission controller: set when one wakes, null once it is destroyed.
     static inline Gameplay_Script_Handler* gsh = nullptr;
+    // gsh when it runs in `world` and is not on its way out; null otherwise.
+    static Gameplay_Script_Handler* of(const World& world);
 
     int32_t selectedLevel_Prefs = 1; // the level being played, counted from 1
     int32_t unlockedLevel_Prefs = 1; // levels 1 to this are playable

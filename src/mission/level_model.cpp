@@ -192,10 +192,7 @@ void LevelModel::OnReachedGround() {
     if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh) mission->showPrimaryObjectives();
 }
 
-void LevelModel::AeroplaneScene() {
-    m_aeroplaneRunning = true;
-    startRoutine(aeroplaneRoutine());
-}
+void LevelModel::AeroplaneScene() { startRoutine(aeroplaneRoutine()); }
 
 void LevelModel::SkipAeroplaneScene() {
     if (!m_aeroplaneRunning) return;
@@ -221,6 +218,13 @@ void LevelModel::releaseDiver() {
 }
 
 Routine LevelModel::aeroplaneRoutine() {
+    // Running from its first step until it ends, however it ends: its last step, the skip control, or its
+    // level object switched off at the mission's end, after which a late skip lets no diver go.
+    struct Running {
+        bool& flag;
+        explicit Running(bool& running) : flag(running) { flag = true; }
+        ~Running() { flag = false; }
+    } running{m_aeroplaneRunning};
     // The mission controller may go with its scene during any wait: look it up again after each.
     auto mission = [] { return Gameplay_Script_Handler::gsh; };
     auto audio = [&]() -> AudioSource* {

@@ -13,10 +13,13 @@
 namespace df {
 
 std::string DiveAltimeter::heightLabel(float metres) {
-    const long whole = std::lround(std::max(0.0f, metres));
-    std::string digits = std::to_string(whole);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-    return digits + " m";
+    const std::string digits = std::to_string(std::lround(std::max(0.0f, metres)));
+    std::string label;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) label += ',';
+        label += digits[i];
+    }
+    return label + " m";
 }
 
 void DiveAltimeter::lateUpdate() {

@@ -55,7 +55,7 @@ std::optional<glm::vec3> DiverBot::findAim() {
 
 void DiverBot::think() {
     SkyDiver* diver = m_diver.get();
-    CameraManager* rig = CameraManager::Instance();
+    CameraManager* rig = CameraManager::Instance(world());
     const Rigidbody* body = diver ? diver->gameObject().getComponent<Rigidbody>() : nullptr;
     if (!diver || !body || !rig || body->isKinematic) {
         m_stick = {};
@@ -108,7 +108,11 @@ void DiverBot::update() {
     }
     ScriptedInput& script = TouchInput::of(world()).script();
     const std::uint64_t frame = world().time().frameCount() + 1;
-    script.setGamepadAxis(frame, "leftx", m_stick.x).setGamepadAxis(frame, "lefty", m_stick.y);
+    // The stick stays where it was put; a swipe moves the view only in the frame it is made.
+    if (m_stick != m_stickSent) {
+        script.setGamepadAxis(frame, "leftx", m_stick.x).setGamepadAxis(frame, "lefty", m_stick.y);
+        m_stickSent = m_stick;
+    }
     if (m_swipe != 0.0f) script.moveMouse(frame, {m_swipe, 0.0f});
 }
 

@@ -28,14 +28,8 @@ constexpr float kNudgeRate = 15.0f; // per second
 constexpr glm::vec3 kRightNudge{0.01f, 0.01f, 0.01f};
 constexpr glm::vec3 kLeftNudge{-0.01f, -0.01f, 0.01f};
 
-Gameplay_Script_Handler* missionOf(const World& world) {
-    Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
-    if (!mission || &mission->world() != &world || mission->gameObject().destroyPending()) return nullptr;
-    return mission;
-}
-
 bool onFirstLevel(const World& world) {
-    const Gameplay_Script_Handler* mission = missionOf(world);
+    const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::of(world);
     return mission && mission->selectedLevel_Prefs == 1;
 }
 

@@ -54,27 +54,14 @@ constexpr float kShakeAmount = 0.2f;
 constexpr float kMinHeading = 1e-5f;
 
 // The mission controller of this world, if the scene has one.
-Gameplay_Script_Handler* missionOf(const World& world) {
-    Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
-    if (!mission || &mission->world() != &world || mission->gameObject().destroyPending()) return nullptr;
-    return mission;
-}
 
-// Normalised linear interpolation along the shorter arc, t clamped to [0, 1].
-glm::quat nlerp(const glm::quat& from, glm::quat to, float t) {
-    t = clamp01(t);
-    if (glm::dot(from, to) < 0.0f) to = -to;
-    const glm::quat mixed = from * (1.0f - t) + to * t;
-    const float length = glm::length(mixed);
-    return length > 0.0f ? mixed / length : to;
-}
 
 } // namespace
 
 // --- Creation
 
 void SkyDiver::awake() {
-    if (Gameplay_Script_Handler* mission = missionOf(world()); mission && mission->selectedLevel_Prefs == 1)
+    if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::of(world()); mission && mission->selectedLevel_Prefs == 1)
         LandingCharOn();
     anim = gameObject().getComponent<Animator>();
     constForce = gameObject().getComponent<ConstantForce>();
@@ -195,7 +182,7 @@ void SkyDiver::HandleRotation() {
     Transform& body = transform();
     if (movement == glm::vec3(0.0f)) movement = body.forward();
     const float t = world().time().deltaTime() * kTurnRate;
-    body.setRotation(nlerp(body.rotation(), lookRotation(movement, kUp), t));
+    body.setRotation(nlerp(body.rotation(), lookRotation(movement, kUp), clamp01(t)));
 }
 
 void SkyDiver::HandleGround(bool& groundCheck, float dis) {
@@ -213,11 +200,11 @@ Routine SkyDiver::OpenParachute() {
 }
 
 Routine SkyDiver::LevelCompleteScenario() {
-    Gameplay_Script_Handler* mission = missionOf(world());
+    Gameplay_Script_Handler* mission = Gameplay_Script_Handler::of(world());
     if (!mission || mission->DiverInTrigger) co_return; // the destination volume completes it
     if (GameObject* controls = mission->gp_4.get()) controls->setActive(false);
     co_await waitSeconds(kTouchdownDelaySeconds);
-    if (Gameplay_Script_Handler* still = missionOf(world())) still->level_complete_dailoug();
+    if (Gameplay_Script_Handler* still = Gameplay_Script_Handler::of(world())) still->level_complete_dailoug();
 }
 
 // --- Enemy divers

@@ -46,6 +46,10 @@ protected:
         prefs().setInt(MyGameConstants::unlockedLevelPref, 1);
         m_cash = MyGameConstants::getCash();
         ASSERT_TRUE(world().loadSceneNow("GamePlay")) << loggedLines();
+        // Looked up once: a path walks the scene, and the dive is followed frame by frame.
+        m_diver = object(kDiver).getComponent<SkyDiver>();
+        m_body = object(kDiver).getComponent<Rigidbody>();
+        m_completeDialog = &object(kComplete);
     }
 
     World& world() { return m_game->world(); }
@@ -53,8 +57,8 @@ protected:
     Gameplay_Script_Handler& mission() { return *Gameplay_Script_Handler::gsh; }
     GameObject& object(std::string_view path) { return m_game->object(path); }
     bool shown(std::string_view path) { return object(path).activeInHierarchy(); }
-    SkyDiver& diver() { return *object(kDiver).getComponent<SkyDiver>(); }
-    Rigidbody& body() { return *object(kDiver).getComponent<Rigidbody>(); }
+    SkyDiver& diver() { return *m_diver; }
+    Rigidbody& body() { return *m_body; }
     void runFrames(int n) { m_game->runFrames(static_cast<std::uint64_t>(n)); }
     // Runs until `done` holds, at most `seconds` of game time, calling `each` every frame; whether it came.
     bool runUntil(const std::function<bool()>& done, double seconds, const std::function<void()>& each = {}) {
@@ -82,7 +86,7 @@ protected:
         Dive dive;
         double openedTime = -1.0;
         double t = 0.0;
-        const bool ended = runUntil([&] { return shown(kComplete); }, 120.0, [&] {
+        const bool ended = runUntil([&] { return m_completeDialog->activeInHierarchy(); }, 120.0, [&] {
             t += test::ShippedGame::kStep;
             const float fall = -body().velocity().y;
             if (diver().curSate == DiveState::dive) {
@@ -123,6 +127,9 @@ protected:
 
     std::unique_ptr<test::ShippedGame> m_game;
     int m_cash = 0;
+    SkyDiver* m_diver = nullptr;
+    Rigidbody* m_body = nullptr;
+    GameObject* m_completeDialog = nullptr;
 };
 
 TEST_F(SkyDiveMission, TheScriptedPlayerRidesTheAeroplaneFallsOpensAndLandsInTheZone) {

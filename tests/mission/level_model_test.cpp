@@ -366,8 +366,12 @@ TEST_F(LevelSetup, EndingTheMissionStopsTheAeroplaneScene) {
     run(3.0);
     gsh().level_fail_dailoug();
     steps(1);
-    EXPECT_FALSE(m.level(1).model->hasRoutines());
-    EXPECT_TRUE(m.parachute->isKinematic);
+    LevelModel& level = *m.level(1).model;
+    EXPECT_FALSE(level.hasRoutines());
+    EXPECT_FALSE(level.aeroplaneSceneRunning());
+    level.SkipAeroplaneScene(); // a skip arriving after the mission has ended
+    EXPECT_TRUE(m.parachute->isKinematic) << "a cut scene that has gone lets no diver go";
+    EXPECT_FALSE(m.gp[3]->activeSelf());
 }
 
 } // namespace

@@ -432,13 +432,18 @@ TEST_F(CameraManagerTest, TheActiveStateNamesTheTickThatRunsTheRig) {
             const bool shouldMove = !t.onlyWithAStep || stepped;
             EXPECT_EQ(after != before, shouldMove) << "frame " << i << (stepped ? " with" : " without") << " a step";
             (shouldMove ? moved : still)++;
-            if (shouldMove) EXPECT_EQ(watcher.seen == after, t.movesInUpdate) << "frame " << i;
+            if (shouldMove) {
+                EXPECT_EQ(watcher.seen == after, t.movesInUpdate) << "frame " << i;
+            }
             // In the physics tick the rig eases by the fixed step's time, not the frame's.
-            if (t.onlyWithAStep && stepped && s.world.time().fixedStepCount() == stepsBefore + 1)
+            if (t.onlyWithAStep && stepped && s.world.time().fixedStepCount() == stepsBefore + 1) {
                 EXPECT_NEAR((after.x - before.x) / (100.0f - before.x), 0.02f * 5.0f, 1e-4f);
+            }
         }
         EXPECT_GT(moved, 0);
-        if (t.onlyWithAStep) EXPECT_GT(still, 0);
+        if (t.onlyWithAStep) {
+            EXPECT_GT(still, 0);
+        }
     }
 }
 

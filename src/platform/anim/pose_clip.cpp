@@ -15,18 +15,13 @@ namespace {
 
 float ease(float u, bool smooth) { return smooth ? u * u * (3.0f - 2.0f * u) : u; }
 
-// Cheaper than slerp and as good for the small turns between neighbouring keys.
-glm::quat nlerp(const glm::quat& a, const glm::quat& b, float w) {
-    const glm::quat bb = glm::dot(a, b) < 0.0f ? -b : b;
-    return glm::normalize(a * (1.0f - w) + bb * w);
-}
-
 } // namespace
 
 void Pose::blendTowards(const Pose& other, float weight) {
     const std::uint32_t both = mask | other.mask;
     for (std::size_t i = 0; i < kBoneCount; ++i) {
         if (!(both & (1u << i))) continue;
+        // Cheaper than slerp and as good for the small turns between neighbouring keys.
         rotation[i] = nlerp(rotation[i], other.rotation[i], weight);
         offset[i] = offset[i] + (other.offset[i] - offset[i]) * weight;
     }

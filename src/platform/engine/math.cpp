@@ -207,6 +207,13 @@ glm::quat rotateTowards(glm::quat from, glm::quat to, float maxDegrees) {
 
 glm::quat slerp(glm::quat a, glm::quat b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
 
+glm::quat nlerp(glm::quat a, glm::quat b, float t) {
+    if (glm::dot(a, b) < 0.0f) b = -b; // the same rotation, reached the short way round
+    const glm::quat mixed = a * (1.0f - t) + b * t;
+    const float length = glm::length(mixed);
+    return length > 0.0f ? mixed / length : b;
+}
+
 glm::quat slerpUnclamped(glm::quat a, glm::quat b, float t) {
     float cosine = glm::dot(a, b);
     if (cosine < 0.0f) {

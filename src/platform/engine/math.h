@@ -87,6 +87,8 @@ float angle(glm::quat a, glm::quat b);
 glm::quat rotateTowards(glm::quat from, glm::quat to, float maxDegrees);
 // Spherical interpolation along the shorter arc, t clamped to [0, 1].
 glm::quat slerp(glm::quat a, glm::quat b, float t);
+// Normalised linear interpolation along the shorter arc, t used as given (clamp it for an ease).
+glm::quat nlerp(glm::quat a, glm::quat b, float t);
 glm::quat slerpUnclamped(glm::quat a, glm::quat b, float t);
 
 // --- Critically damped smoothing ---

@@ -104,6 +104,14 @@ ScriptedInput& ScriptedInput::swipe(std::uint64_t frame, int id, glm::vec2 from,
 
 void ScriptedInput::feed(InputDevices& devices, std::uint64_t frame) {
     while (m_next < m_actions.size() && m_actions[m_next].frame <= frame) m_actions[m_next++].apply(devices);
+    // What has been applied is done with: a bot that plays for hours adds actions every frame.
+    if (m_next == m_actions.size()) {
+        m_actions.clear();
+        m_next = 0;
+    } else if (m_next >= kKeptApplied) {
+        m_actions.erase(m_actions.begin(), m_actions.begin() + static_cast<std::ptrdiff_t>(m_next));
+        m_next = 0;
+    }
 }
 
 } // namespace df

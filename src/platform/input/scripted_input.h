@@ -46,6 +46,10 @@ public:
     void feed(InputDevices& devices, std::uint64_t frame) override;
 
 private:
+    // Applied actions are let go of once every action is applied, or once this many have piled up
+    // ahead of the first one still to come.
+    static constexpr std::size_t kKeptApplied = 1024;
+
     struct Action {
         std::uint64_t frame;
         std::uint64_t order;

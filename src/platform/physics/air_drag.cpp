@@ -21,6 +21,16 @@ namespace {
 // The share of a step by which the sum of steps may fall short of deploySeconds and still count as reaching it.
 constexpr float kDeploySlack = 0.01f;
 
+// Appends the running drags on `object` and below, depth first, that push `body`.
+void collectDrags(const GameObject& object, const Rigidbody* body, std::vector<AirDrag*>& out) {
+    if (!object.activeInHierarchy()) return;
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        auto* drag = dynamic_cast<AirDrag*>(&object.component(i));
+        if (drag && drag->isActiveAndEnabled() && drag->started() && drag->body() == body) out.push_back(drag);
+    }
+    for (const Transform* child : object.transform().children()) collectDrags(child->gameObject(), body, out);
+}
+
 } // namespace
 
 glm::vec3 AirDrag::currentArea() const {
@@ -69,9 +79,10 @@ void AirDrag::fixedUpdate() {
     advance();
     Rigidbody* rb = body();
     if (!rb || rb->isKinematic) return;
-    std::vector<AirDrag*> drags = rb->gameObject().getComponentsInChildren<AirDrag>();
-    std::erase_if(drags,
-                  [rb](const AirDrag* d) { return !d->isActiveAndEnabled() || !d->started() || d->body() != rb; });
+    // Kept from step to step: a physics step allocates nothing once the body's drags have been counted.
+    std::vector<AirDrag*>& drags = m_drags;
+    drags.clear();
+    collectDrags(rb->gameObject(), rb, drags);
     if (drags.empty() || drags.front() != this) return; // the first drag on the body pushes for all of them
 
     const float dt = world().time().fixedDeltaTime();

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <vector>
 
 namespace df {
 
@@ -46,6 +47,7 @@ private:
     float m_deployedSeconds = 0.0f; // physics time since the drag was last enabled
     float m_stepShare = 1.0f;       // the share of `area` pushing in the current step
     std::uint64_t m_advancedStep = kNoStep;
+    std::vector<AirDrag*> m_drags; // this step's drags on the body, when this one pushes for them
 };
 
 } // namespace df

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ struct PrimitiveCase {
     glm::vec3 low, high; // the unit size's box
     bool closed;
 };
+void PrintTo(const PrimitiveCase& c, std::ostream* out) { *out << c.name; }
 
 class PrimitiveMeshTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
