@@ -210,6 +210,8 @@ TEST_F(SkyDiveMission, TheSkipControlReleasesTheDiver) {
                              "Interface/Combat Controls", "Interface/Ammo Counter"})
         EXPECT_FALSE(shown(gone)) << gone;
     EXPECT_TRUE(shown("Interface/Weapon Controls/Pause Button"));
+    EXPECT_TRUE(shown("Interface/Move Controls/Move Stick")) << "the stick that steers the fall";
+    EXPECT_TRUE(shown("Interface/Look Area"));
 }
 
 } // namespace
