@@ -33,6 +33,8 @@ void InputControl::describe(TypeBuilder<InputControl>& type) {
 void registerControlsTypes(TypeRegistry& registry) {
     registerKitPlayerTypes(registry);
     registry.component<InputControl>("InputControl");
+    registerPanelTypes(registry);
+    registerHelicopterTypes(registry);
 }
 
 } // namespace df

@@ -9,4 +9,11 @@ class TypeRegistry;
 // types it builds on).
 void registerControlsTypes(TypeRegistry& registry);
 
+// Registers "ControlPanel" (the helicopter's on-screen panel and the operations its buttons bind) and
+// "GernadeCountHandler" (panel_types.cpp), with the types their fields name.
+void registerPanelTypes(TypeRegistry& registry);
+// Registers "HeliRotorController" and "HelicopterController" (helicopter_types.cpp), with the types their
+// fields name.
+void registerHelicopterTypes(TypeRegistry& registry);
+
 } // namespace df
