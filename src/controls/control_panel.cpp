@@ -47,11 +47,16 @@ void ControlPanel::update() {
         IsLeft = false;
 }
 
-std::vector<PressedKeyCode> ControlPanel::pressedCodes() const {
+const std::vector<PressedKeyCode>& ControlPanel::pressedCodes() {
     const bool flags[] = {IsSpeedup, IsSpeedDown, IsForward, IsBack, IsLeft, IsRight, IsTurnLeft, IsTurnRight};
-    for (int i = 0; i < 8; ++i)
-        if (flags[i]) return {static_cast<PressedKeyCode>(i)};
-    return {};
+    m_codes.clear(); // kept from step to step: an announcement allocates nothing
+    for (int i = 0; i < 8; ++i) {
+        if (flags[i]) {
+            m_codes.push_back(static_cast<PressedKeyCode>(i));
+            break;
+        }
+    }
+    return m_codes;
 }
 
 void ControlPanel::fixedUpdate() {

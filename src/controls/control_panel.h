@@ -97,8 +97,8 @@ public:
     void TrunedRightButtonPressed() { IsTurnRight = true; }
     void TrunedRightButtonReleased() { IsTurnRight = false; }
 
-    // The codes the announce step would raise now: the first set flag's, or none.
-    std::vector<PressedKeyCode> pressedCodes() const;
+    // The codes the announce step would raise now: the first set flag's, or none. Good until the next call.
+    const std::vector<PressedKeyCode>& pressedCodes();
 
     void start() override;
     void update() override;      // the joystick step
@@ -108,6 +108,8 @@ private:
     Routine LeftAnim();
     Routine RightAnim();
     void setPose(const char* name, bool value);
+
+    std::vector<PressedKeyCode> m_codes; // what pressedCodes hands out
 };
 
 } // namespace df

@@ -23,8 +23,8 @@ public:
 
     static constexpr float kRefreshSeconds = 1.0f;
 
-    Handle<Weapon> Ref;          // the grenade weapon whose count the label shows
-    Handle<Text> textComponent;  // the label on this object, found when the counter starts
+    Handle<Weapon> Ref;         // the grenade weapon whose count the label shows
+    Handle<Text> textComponent; // the label on this object, found when the counter starts
 
     void start() override;
 

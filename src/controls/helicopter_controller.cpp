@@ -17,9 +17,6 @@ namespace df {
 
 namespace {
 
-// a + (b − a) × s, with s clamped to 0 … 1.
-float lerpClamped(float a, float b, float s) { return a + (b - a) * std::clamp(s, 0.0f, 1.0f); }
-
 // One unit back towards 0 per second of `step`, whichever side the value is on.
 float decay(float value, float step) {
     if (value > 0.0f) return -step;
@@ -125,7 +122,7 @@ float HelicopterController::liftFactor(float y) const {
 }
 
 float HelicopterController::turnFor(float x) const {
-    return TurnForce * lerpClamped(x, x * (turnTiltForcePercent - std::abs(x)), std::max(0.0f, x));
+    return TurnForce * lerp(x, x * (turnTiltForcePercent - std::abs(x)), std::max(0.0f, x));
 }
 
 void HelicopterController::start() {
@@ -166,7 +163,7 @@ void HelicopterController::liftProcess(Rigidbody& body, bool speedUp, bool speed
 void HelicopterController::moveProcess(Rigidbody& body, bool forward, float step) {
     const float mass = body.mass;
     if (forward && !IsOnGround) body.addForce({0.0f, 2.0f * step * floatStrength, 0.0f});
-    hTurn = lerpClamped(hTurn, turnFor(hMove.x), step * TurnForce);
+    hTurn = lerp(hTurn, turnFor(hMove.x), step * TurnForce);
     body.addRelativeTorque({0.0f, hTurn * mass, 0.0f});
     // Backward commands give no thrust.
     body.addRelativeForce({0.0f, 0.0f, std::max(0.0f, hMove.y * ForwardForce * mass)});

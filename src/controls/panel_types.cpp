@@ -1,7 +1,6 @@
 // The helicopter panel's and the grenade counter's fields, and the operations the panel's buttons bind.
-#include "controls/controls_types.h"
-
 #include "controls/control_panel.h"
+#include "controls/controls_types.h"
 #include "controls/gernade_count_handler.h"
 #include "platform/anim/anim_types.h"
 #include "platform/anim/animator.h"
@@ -9,15 +8,15 @@
 #include "platform/audio/audio_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/field_rules.h"
+#include "platform/engine/schema.h"
 #include "platform/fx/fx_types.h"
 #include "platform/graphics/graphics_types.h"
-#include "platform/engine/schema.h"
 #include "platform/input/input_map.h"
 #include "platform/input/input_types.h"
 #include "platform/input/on_screen_joystick.h"
 #include "platform/kit/kit_types.h"
-#include "platform/physics/physics_types.h"
 #include "platform/kit/weapon.h"
+#include "platform/physics/physics_types.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_types.h"
 

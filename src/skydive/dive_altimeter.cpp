@@ -29,7 +29,8 @@ void DiveAltimeter::lateUpdate() {
     const glm::vec3 at = body ? body->transform().position() : glm::vec3(0.0f);
     float above = at.y;
     if (falling) {
-        if (auto hit = PhysicsWorld::of(world()).raycast(at, {0.0f, -1.0f, 0.0f}, kMaxGroundRay, SkyDiver::kGroundLayers))
+        if (auto hit =
+                PhysicsWorld::of(world()).raycast(at, {0.0f, -1.0f, 0.0f}, kMaxGroundRay, SkyDiver::kGroundLayers))
             above = hit->distance;
     }
     const bool down = falling && above < 1.5f && std::abs(body->velocity().y) < 1.0f;
@@ -38,7 +39,8 @@ void DiveAltimeter::lateUpdate() {
     }
     if (!falling) return;
     if (Text* label = height.get()) label->setText(heightLabel(above));
-    if (Text* label = speed.get()) label->setText(std::to_string(std::lround(std::max(0.0f, -body->velocity().y))) + " m/s");
+    if (Text* label = speed.get())
+        label->setText(std::to_string(std::lround(std::max(0.0f, -body->velocity().y))) + " m/s");
 }
 
 } // namespace df

@@ -29,15 +29,12 @@ constexpr float kTurnFirstDegrees = 75.0f;
 
 } // namespace
 
-void DiverBot::start() {
-    m_diver = gameObject().getComponent<SkyDiver>();
-}
+void DiverBot::start() { m_diver = gameObject().getComponent<SkyDiver>(); }
 
 std::optional<glm::vec3> DiverBot::findAim() {
     glm::vec3 centre{0.0f};
     float halfWidth = 0.0f;
-    if (const BotObjective* mark = BotObjective::current(world());
-        mark && mark->kind == BotObjectiveKind::Reach) {
+    if (const BotObjective* mark = BotObjective::current(world()); mark && mark->kind == BotObjectiveKind::Reach) {
         centre = mark->transform().position();
         halfWidth = mark->radius;
     } else if (DestinationTriggered* zone = world().findObjectOfType<DestinationTriggered>()) {

@@ -53,7 +53,7 @@ private:
     std::optional<glm::vec3> m_aim;
     glm::vec2 m_stick{0.0f};
     glm::vec2 m_stickSent{0.0f}; // what the scripted gamepad's stick holds
-    float m_swipe = 0.0f; // pixels per frame
+    float m_swipe = 0.0f;        // pixels per frame
     double m_nextThink = 0.0;
 };
 

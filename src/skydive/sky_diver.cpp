@@ -50,18 +50,13 @@ constexpr float kDriftShakeSpeed = 10.0f;
 constexpr float kShakeDuration = 0.1f;
 constexpr float kShakeAmount = 0.2f;
 
-// Below this a heading counts as none.
-constexpr float kMinHeading = 1e-5f;
-
-// The mission controller of this world, if the scene has one.
-
-
 } // namespace
 
 // --- Creation
 
 void SkyDiver::awake() {
-    if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::of(world()); mission && mission->selectedLevel_Prefs == 1)
+    if (Gameplay_Script_Handler* mission = Gameplay_Script_Handler::of(world());
+        mission && mission->selectedLevel_Prefs == 1)
         LandingCharOn();
     anim = gameObject().getComponent<Animator>();
     constForce = gameObject().getComponent<ConstantForce>();
@@ -178,7 +173,7 @@ void SkyDiver::HandleRotation() {
         movement.y = 0.0f;
     }
     const float length = glm::length(movement);
-    movement = length > kMinHeading ? movement / length : glm::vec3(0.0f);
+    movement = length > kEpsilon ? movement / length : glm::vec3(0.0f); // too short to be a heading
     Transform& body = transform();
     if (movement == glm::vec3(0.0f)) movement = body.forward();
     const float t = world().time().deltaTime() * kTurnRate;

@@ -1,7 +1,8 @@
 // Air drag, added before each physics step. Every drag on a body is worked out together, by the first of
-// them, each on the velocity the ones before it leave, and each clamped so that along its own axes it at
-// most stops the body in the step: a large area at high speed, or a canopy beside the body's own drag,
-// slows the body hard but never throws it backwards, at any fixed step.
+// them to run, in the order they stand under the body, each on the velocity the ones before it leave, and
+// each clamped so that along its own axes it at most stops the body in the step: a large area at high
+// speed, or a canopy beside the body's own drag, slows the body hard but never throws it backwards, at any
+// fixed step.
 #include "platform/physics/air_drag.h"
 
 #include "platform/engine/game_object.h"
@@ -76,6 +77,9 @@ glm::vec3 AirDrag::slowed(const glm::vec3& velocity, float mass, float dt) const
 }
 
 void AirDrag::fixedUpdate() {
+    // The first drag of a body to run in a step pushes for all of them and moves them on: the others have
+    // nothing left to do.
+    if (m_advancedStep == world().time().fixedStepCount()) return;
     advance();
     Rigidbody* rb = body();
     if (!rb || rb->isKinematic) return;
@@ -83,7 +87,6 @@ void AirDrag::fixedUpdate() {
     std::vector<AirDrag*>& drags = m_drags;
     drags.clear();
     collectDrags(rb->gameObject(), rb, drags);
-    if (drags.empty() || drags.front() != this) return; // the first drag on the body pushes for all of them
 
     const float dt = world().time().fixedDeltaTime();
     const float mass = std::max(rb->mass, Rigidbody::kMinMass);
