@@ -94,12 +94,15 @@ def mb(kb):
 
 
 def parse_levels(text):
-    """The levels of the game's 'holds levels' line: '1 to 3', '2' or '1, 2 and 4'."""
-    text = text.strip()
-    span = re.fullmatch(r"(\d+) to (\d+)", text)
-    if span:
-        return list(range(int(span.group(1)), int(span.group(2)) + 1))
-    return [int(n) for n in re.split(r", | and ", text)]
+    """The levels of the game's 'holds levels' line: '1 to 3', '2', '1, 2 and 4' or '1 to 5 and 7'."""
+    levels = []
+    for part in re.split(r", | and ", text.strip()):
+        span = re.fullmatch(r"(\d+) to (\d+)", part)
+        if span:
+            levels += range(int(span.group(1)), int(span.group(2)) + 1)
+        else:
+            levels.append(int(part))
+    return levels
 
 
 def game_frames(stderr, count):

@@ -83,7 +83,7 @@ bool selectLevel(PrefsStore& prefs, int level, const std::filesystem::path& asse
         return false;
     }
     const int unlocked = prefs.getInt(MyGameConstants::unlockedLevelPref, 1);
-    if (level > unlocked) {
+    if (!levelOpen(*levels, unlocked, level)) {
         std::fprintf(stderr, "dropfront: level %d is locked: levels 1 to %d are unlocked\n", level, unlocked);
         return false;
     }

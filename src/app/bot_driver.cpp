@@ -1,6 +1,8 @@
 // Hands each scene's player to a scripted player, and taps a mission on through its dialogs.
 #include "app/bot_driver.h"
 
+#include "controls/heli_bot.h"
+#include "controls/helicopter_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/input/scripted_input.h"
@@ -42,13 +44,14 @@ void BotDriver::inputStep() {
 }
 
 void BotDriver::handPlayerToBot() {
-    if (m_player || m_diver) return;
+    if (m_player || m_diver || m_helicopter) return;
     const double now = m_world.time().unscaledTime();
     if (now < m_nextLookAt) return;
     m_nextLookAt = now + kLookInterval;
     FpsPlayer* player = m_world.findObjectOfType<FpsPlayer>();
     if (!player) {
         handDiverToBot();
+        if (!m_diver) handHelicopterToBot();
         return;
     }
     m_player = player;
@@ -65,6 +68,14 @@ void BotDriver::handDiverToBot() {
         log::notice("dropfront: the scripted player dives as \"" + diver->gameObject().name() + "\"");
         return;
     }
+}
+
+void BotDriver::handHelicopterToBot() {
+    HelicopterController* helicopter = m_world.findObjectOfType<HelicopterController>();
+    if (!helicopter) return;
+    m_helicopter = helicopter;
+    if (!helicopter->gameObject().getComponent<HeliBot>()) helicopter->gameObject().addComponent<HeliBot>();
+    log::notice("dropfront: the scripted player flies \"" + helicopter->gameObject().name() + "\"");
 }
 
 void BotDriver::tapOnward() {

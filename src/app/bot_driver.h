@@ -1,7 +1,8 @@
 // BotDriver: with --bot, a scripted player plays: the player of every scene that has one is handed to an
-// FpsBot as the scene comes up (the sky-diver of a sky-dive to a DiverBot), and the buttons that move a mission on (the objectives' confirmation, the
-// complete dialog's next, the reward chest's open and claim) are tapped on the screen as a person taps them,
-// headless and in the window alike.
+// FpsBot as the scene comes up (the sky-diver of a sky-dive to a DiverBot, the helicopter of a flight to a
+// HeliBot), and the buttons that move a mission on (the objectives' confirmation, the complete dialog's
+// next, the reward chest's open and claim) are tapped on the screen as a person taps them, headless and in
+// the window alike.
 #pragma once
 
 #include "platform/engine/handle.h"
@@ -9,6 +10,7 @@
 
 namespace df {
 class FpsPlayer;
+class HelicopterController;
 class SkyDiver;
 } // namespace df
 
@@ -24,16 +26,18 @@ public:
 private:
     void handPlayerToBot();
     void handDiverToBot();
+    void handHelicopterToBot();
     // A tap, through the scripted input, on one button bound to a mission's onward operation that is on
     // the screen and not covered. In the window the script plays on top of the window's devices, so the
     // taps take the same pointer routing as a person's while the person's own input still counts.
     void tapOnward();
 
     World& m_world;
-    Handle<FpsPlayer> m_player; // the player last handed to a bot
-    Handle<SkyDiver> m_diver;   // the sky-diver last handed to a bot
-    double m_nextLookAt = 0.0;  // real time of the next search while there is no player
-    double m_nextTapAt = 0.0;   // real time of the next look for a button to tap
+    Handle<FpsPlayer> m_player;                // the player last handed to a bot
+    Handle<SkyDiver> m_diver;                  // the sky-diver last handed to a bot
+    Handle<HelicopterController> m_helicopter; // the helicopter last handed to a bot
+    double m_nextLookAt = 0.0;                 // real time of the next search while there is no player
+    double m_nextTapAt = 0.0;                  // real time of the next look for a button to tap
 };
 
 } // namespace df::app

@@ -61,6 +61,8 @@ int LevelList::unlockedLevels() const { return world().prefs().getInt(MyGameCons
 
 bool LevelList::held(int level) const { return std::ranges::find(m_levels, level) != m_levels.end(); }
 
+bool LevelList::open(int level) const { return levelOpen(m_levels, unlockedLevels(), level); }
+
 void LevelList::awake() {
     m_levels.clear();
     if (AssetLibrary* library = AssetLibrary::of(world())) {
@@ -79,19 +81,18 @@ void LevelList::awake() {
 void LevelList::start() {
     if (SoundManager_Script* sound = soundManager()) sound->playMusic_Sound(sound->mmSound);
 
-    const int unlocked = unlockedLevels();
     for (std::size_t k = 0; k < levelButtons.size(); ++k) {
         Button* button = levelButtons[k].get();
         if (!button) continue;
         const int level = static_cast<int>(k) + 1;
         button->gameObject().setActive(held(level));
-        button->setInteractable(level <= unlocked);
+        button->setInteractable(open(level));
     }
     if (Text* cash = cashText.get()) cash->setText("Cash " + std::to_string(MyGameConstants::getCash()));
 }
 
 void LevelList::play(int level) {
-    if (level < 1 || level > static_cast<int>(levelButtons.size()) || !held(level) || level > unlockedLevels()) {
+    if (level < 1 || level > static_cast<int>(levelButtons.size()) || !held(level) || !open(level)) {
         log::warning("level " + std::to_string(level) + " cannot be played: it is locked or not in the list");
         return;
     }
@@ -132,15 +133,31 @@ Result<std::vector<int>> gameplayLevels(AssetLibrary& library, std::string_view 
 
 std::string describeLevels(const std::vector<int>& levels) {
     if (levels.empty()) return "none";
-    bool run = true;
-    for (std::size_t k = 0; k < levels.size(); ++k) run = run && levels[k] == static_cast<int>(k) + 1;
-    if (run && levels.size() > 1) return "1 to " + std::to_string(levels.size());
+    // Runs of three or more read "1 to 5"; the rest are listed one by one.
+    std::vector<std::string> parts;
+    for (std::size_t k = 0; k < levels.size();) {
+        std::size_t end = k + 1;
+        while (end < levels.size() && levels[end] == levels[end - 1] + 1) ++end;
+        if (end - k >= 3) {
+            parts.push_back(std::to_string(levels[k]) + " to " + std::to_string(levels[end - 1]));
+        } else {
+            for (std::size_t i = k; i < end; ++i) parts.push_back(std::to_string(levels[i]));
+        }
+        k = end;
+    }
     std::string text;
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-        if (k > 0) text += k + 1 == levels.size() ? " and " : ", ";
-        text += std::to_string(levels[k]);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) text += k + 1 == parts.size() ? " and " : ", ";
+        text += parts[k];
     }
     return text;
+}
+
+bool levelOpen(const std::vector<int>& levels, int unlocked, int level) {
+    for (int before = unlocked; before < level; ++before) {
+        if (std::ranges::find(levels, before) != levels.end()) return false;
+    }
+    return true;
 }
 
 void registerMenuPlaceholderTypes(TypeRegistry& registry) {

@@ -59,6 +59,7 @@ public:
 private:
     int unlockedLevels() const;
     bool held(int level) const;
+    bool open(int level) const; // levelOpen for this scene's levels and the stored unlock
 
     std::vector<int> m_levels; // the levels the gameplay scene holds
 };
@@ -71,8 +72,13 @@ inline constexpr const char* kGameplayScene = "GamePlay";
 // when the scene has no mission controller, otherwise.
 Result<std::vector<int>> gameplayLevels(AssetLibrary& library, std::string_view scene);
 
-// Levels for people: "1 to 3" for a run from 1, else "1, 2 and 5"; "none" for none.
+// Levels for people: "1 to 5 and 7" (runs of three or more from first to last), "2, 3 and 5"; "none" for none.
 std::string describeLevels(const std::vector<int>& levels);
+
+// Whether `level` can be played with `unlocked` stored: it is unlocked, or only levels missing from `levels`
+// (the ones the gameplay scene holds) stand between the highest unlocked one and it, so winning the last
+// level before a gap opens the next one after it.
+bool levelOpen(const std::vector<int>& levels, int unlocked, int level);
 
 // Registers "SplashScreen" and "LevelList".
 void registerMenuPlaceholderTypes(TypeRegistry& registry);

@@ -19,7 +19,7 @@ Routine GernadeCountHandler::UpdateAmmo() {
     // Level content must set Ref and give the object a label; without them this refresh shows nothing.
     Text* label = textComponent.get();
     const Weapon* weapon = Ref.get();
-    if (label && weapon) label->text = std::to_string(weapon->ammo);
+    if (label && weapon) label->setText(std::to_string(weapon->ammo));
     startRoutine(UpdateAmmo());
 }
 

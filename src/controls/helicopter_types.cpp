@@ -1,6 +1,9 @@
 // The helicopter flight controller's and the rotors' fields.
 #include "controls/control_panel.h"
 #include "controls/controls_types.h"
+#include "controls/heli_bot.h"
+#include "controls/heli_crash.h"
+#include "controls/heli_gauges.h"
 #include "controls/helicopter_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_types.h"
@@ -9,6 +12,9 @@
 #include "platform/engine/schema.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_types.h"
 
 #include <optional>
 #include <string>
@@ -62,13 +68,46 @@ void HelicopterController::describe(TypeBuilder<HelicopterController>& type) {
         .field("speed", &HelicopterController::speed);
 }
 
+void HeliCrash::describe(TypeBuilder<HeliCrash>& type) {
+    type.field("controller", &HeliCrash::controller)
+        .field("crashSpeed", &HeliCrash::crashSpeed, rules::number(0.0f, kWorldExtent, "m/s"))
+        .field("overturnedUp", &HeliCrash::overturnedUp, rules::number(-1.0f, 1.0f))
+        .field("overturnedSeconds", &HeliCrash::overturnedSeconds, rules::seconds())
+        .field("blast", &HeliCrash::blast)
+        .field("failDelay", &HeliCrash::failDelay, rules::seconds())
+        .field("reason", &HeliCrash::reason)
+        .op("Crash", &HeliCrash::Crash);
+}
+
+void HeliGauges::describe(TypeBuilder<HeliGauges>& type) {
+    type.field("craft", &HeliGauges::craft)
+        .field("engineBar", &HeliGauges::engineBar)
+        .field("engineText", &HeliGauges::engineText)
+        .field("height", &HeliGauges::height)
+        .field("speed", &HeliGauges::speed)
+        .field("destination", &HeliGauges::destination)
+        .field("distance", &HeliGauges::distance)
+        .field("pointer", &HeliGauges::pointer);
+}
+
+void HeliBot::describe(TypeBuilder<HeliBot>& type) {
+    type.field("heightOffset", &HeliBot::heightOffset, rules::number(-kWorldExtent, kWorldExtent, "m"))
+        .field("reactionSeconds", &HeliBot::reactionSeconds, rules::seconds())
+        .field("aimSpread", &HeliBot::aimSpread, rules::length())
+        .field("vary", &HeliBot::vary);
+}
+
 void registerHelicopterTypes(TypeRegistry& registry) {
     registerEngineTypes(registry);
     registerPhysicsTypes(registry);
     registerAudioTypes(registry);
     registerPanelTypes(registry);
+    registerUiTypes(registry);
     registry.component<HeliRotorController>("HeliRotorController");
     registry.component<HelicopterController>("HelicopterController");
+    registry.component<HeliCrash>("HeliCrash");
+    registry.component<HeliBot>("HeliBot");
+    registry.component<HeliGauges>("HeliGauges");
 }
 
 } // namespace df

@@ -2,6 +2,7 @@
 #include "controls/control_panel.h"
 #include "controls/controls_types.h"
 #include "controls/gernade_count_handler.h"
+#include "controls/panel_input.h"
 #include "platform/anim/anim_types.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -73,6 +74,8 @@ void GernadeCountHandler::describe(TypeBuilder<GernadeCountHandler>& type) {
     type.field("Ref", &GernadeCountHandler::Ref).field("textComponent", &GernadeCountHandler::textComponent);
 }
 
+void PanelInput::describe(TypeBuilder<PanelInput>& type) { type.field("panel", &PanelInput::panel); }
+
 void registerPanelTypes(TypeRegistry& registry) {
     registerEngineTypes(registry);
     registerGraphicsTypes(registry);
@@ -85,6 +88,7 @@ void registerPanelTypes(TypeRegistry& registry) {
     registerKitTypes(registry);
     registry.component<ControlPanel>("ControlPanel");
     registry.component<GernadeCountHandler>("GernadeCountHandler");
+    registry.component<PanelInput>("PanelInput");
 }
 
 } // namespace df

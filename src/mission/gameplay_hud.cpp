@@ -28,8 +28,7 @@ void GameplayHud::describe(TypeBuilder<GameplayHud>& type) {
         .field("enemyDot", &GameplayHud::enemyDot)
         .field("miniMapRange", &GameplayHud::miniMapRange)
         .field("northMark", &GameplayHud::northMark)
-        .field("grenadeCounter", &GameplayHud::grenadeCounter)
-        .field("grenadeText", &GameplayHud::grenadeText);
+        .field("grenadeCounter", &GameplayHud::grenadeCounter);
 }
 
 std::string GameplayHud::ammoLabel(const Weapon* weapon) {
@@ -126,10 +125,6 @@ void GameplayHud::showGrenades(const FpsPlayer& p) {
     const GameObject* ammo = mission ? mission->AmmoCounter.get() : nullptr;
     const bool show = grenades && (!ammo || ammo->activeInHierarchy());
     if (counter && counter->activeSelf() != show) counter->setActive(show);
-    Text* label = grenadeText.get();
-    if (!label || !grenades) return;
-    const std::string text = std::to_string(grenades->ammo);
-    if (label->text != text) label->setText(text);
 }
 
 void GameplayHud::showHealth(const FpsPlayer& p) {
@@ -171,6 +166,10 @@ void GameplayHud::showNorth(Image& mark, glm::vec2 half, float yawDegrees) {
 
 void GameplayHud::showMiniMap(const FpsPlayer& p) {
     const RectTransform* map = miniMap.get();
+    // The map is the player's surroundings: a mission without the player on foot (a dive, a flight) has none.
+    if (GameObject* panel = map ? &miniMap.get()->gameObject() : nullptr;
+        panel && panel->activeSelf() && !p.gameObject().activeInHierarchy())
+        panel->setActive(false);
     std::size_t shown = 0;
     const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
     const LevelModel* level = mission ? mission->currentLevel() : nullptr;

@@ -1,5 +1,5 @@
 // GameplayHud: the heads-up display readings of a mission that the mission controller does not write: the
-// player's health bar, the rounds of the weapon drawn, the grenades held, and the mini-map with the player
+// player's health bar, the rounds of the weapon drawn, whether the grenade counter shows, and the mini-map with the player
 // and the living enemies of the level being played; and the on-screen controls kept off under dialogs.
 #pragma once
 
@@ -31,7 +31,8 @@ public:
     Handle<Image> healthBar;
     // The rounds of the weapon drawn: "7 / 42" (magazine / reserve), a grenade count, nothing for a blade.
     Handle<Text> ammoText;
-    // The mini-map panel: the player at its centre, where the player looks is up.
+    // The mini-map panel: the player at its centre, where the player looks is up. Kept hidden while the
+    // player is not in the level (a sky-dive, a flight).
     Handle<RectTransform> miniMap;
     // An inactive dot under the mini-map, anchored at its centre, cloned once for every living enemy shown.
     Handle<GameObject> enemyDot;
@@ -39,10 +40,9 @@ public:
     // A picture of an arrow (pointing up unturned) under the mini-map, anchored at its centre: it sits on
     // the rim where north (the world's +Z) lies and points that way, turning as the player turns.
     Handle<Image> northMark;
-    // The grenade count: the panel (with its icon), shown while the player owns grenades and the mission's
-    // ammunition counter shows, and its label.
+    // The grenade counter's panel (its icon and its label, which a GernadeCountHandler keeps), shown while
+    // the player owns grenades and the mission's ammunition counter shows.
     Handle<GameObject> grenadeCounter;
-    Handle<Text> grenadeText;
 
     // The ammunition text for a weapon ("" for none).
     static std::string ammoLabel(const Weapon* weapon);

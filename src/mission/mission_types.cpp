@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_types.h"
 #include "platform/engine/schema.h"
+#include "platform/graphics/graphics_types.h"
 #include "platform/kit/fps_player.h"
 #include "platform/kit/kit_types.h"
 #include "platform/ui/image.h"
@@ -151,6 +152,7 @@ void CutsceneSoundHandler::describe(TypeBuilder<CutsceneSoundHandler>& type) {
 }
 
 void registerMissionTypes(TypeRegistry& registry) {
+    registerGraphicsTypes(registry);
     registerAudioTypes(registry);
     registerAnimTypes(registry);
     registerUiTypes(registry);

@@ -1,13 +1,18 @@
 // The trigger types' fields, and the operations that level events bind.
 #include "scripting/trigger_types.h"
 
+#include "controls/controls_types.h"
+#include "controls/helicopter_controller.h"
 #include "mission/mission_types.h"
+#include "mission/time_script.h"
 #include "platform/engine/engine_types.h"
+#include "platform/engine/field_rules.h"
 #include "platform/engine/schema.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_types.h"
 #include "scripting/checkpoint.h"
 #include "scripting/destination_triggered.h"
+#include "scripting/heli_landing_zone.h"
 #include "scripting/level_fail.h"
 #include "scripting/map_trigger.h"
 #include "scripting/switch_triggers.h"
@@ -37,10 +42,20 @@ void Checkpoint::describe(TypeBuilder<Checkpoint>& type) {
     type.field("CheckpointActivated", &Checkpoint::CheckpointActivated);
 }
 
+void HeliLandingZone::describe(TypeBuilder<HeliLandingZone>& type) {
+    type.field("helicopter", &HeliLandingZone::helicopter)
+        .field("timer", &HeliLandingZone::timer)
+        .field("restSpeed", &HeliLandingZone::restSpeed, rules::number(0.0f, kWorldExtent, "m/s"))
+        .field("settleSeconds", &HeliLandingZone::settleSeconds, rules::seconds())
+        .field("completeDelay", &HeliLandingZone::completeDelay, rules::seconds())
+        .field("onLanded", &HeliLandingZone::onLanded);
+}
+
 void registerTriggerTypes(TypeRegistry& registry) {
     registerEngineTypes(registry);
     registerPhysicsTypes(registry);
     registerMissionTypes(registry);
+    registerHelicopterTypes(registry);
     registry.component<DestinationTriggered>("DestinationTriggered");
     registry.component<LevelFail>("LevelFail");
     registry.component<maptrigger>("maptrigger");
@@ -48,6 +63,7 @@ void registerTriggerTypes(TypeRegistry& registry) {
     registry.component<arrowdisable>("arrowdisable");
     registry.component<EdgeClimbTriggerActivate>("EdgeClimbTriggerActivate");
     registry.component<Checkpoint>("Checkpoint");
+    registry.component<HeliLandingZone>("HeliLandingZone");
 }
 
 } // namespace df

@@ -23,8 +23,9 @@ TEST(LevelOption, ALevelTheGameDoesNotHoldIsRefusedNamingThoseItHolds) {
         int exitCode;
         std::string line;
     } cases[] = {
-        {6, 1, "dropfront: there is no level 6: the game holds levels 1 to 5"},
-        {12, 1, "dropfront: there is no level 12: the game holds levels 1 to 5"},
+        {6, 1, "dropfront: there is no level 6: the game holds levels 1 to 5 and 7"},
+        {12, 1, "dropfront: there is no level 12: the game holds levels 1 to 5 and 7"},
+        {7, 0, "dropfront: running scene \"GamePlay\""}, // only the missing 6 stands before it
         {5, 0, "dropfront: running scene \"GamePlay\""},
     };
     for (const auto& c : cases) {

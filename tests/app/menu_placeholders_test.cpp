@@ -104,7 +104,7 @@ TEST(MenuPlaceholders, TheListNamesEachLevelAsItsBriefingDoes) {
     AssetLibrary& library = *AssetLibrary::of(game.world());
     const Result<std::vector<int>> levels = app::gameplayLevels(library, "GamePlay");
     ASSERT_TRUE(levels) << describe(levels.errors());
-    EXPECT_EQ(*levels, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(*levels, (std::vector<int>{1, 2, 3, 4, 5, 7}));
     const nlohmann::json* briefings = nullptr;
     for (const PreparedObject& object : (*library.scene("GamePlay"))->objects) {
         for (const PreparedComponent& c : object.components)
@@ -146,6 +146,8 @@ TEST(MenuPlaceholders, TheLevelsAreThoseTheMissionControllerNames) {
         EXPECT_EQ(app::describeLevels(*levels), c.described) << c.totalLevels;
     }
     EXPECT_EQ(app::describeLevels({2, 3, 5}), "2, 3 and 5");
+    EXPECT_EQ(app::describeLevels({1, 2, 3, 4, 5, 7}), "1 to 5 and 7");
+    EXPECT_EQ(app::describeLevels({1, 3, 4, 5, 8, 9}), "1, 3 to 5, 8 and 9");
 
     writeFile(dir / "scenes" / "Empty.json", R"({"objects": [{"name": "Nothing"}]})");
     AssetLibrary library(dir.path());
@@ -157,39 +159,66 @@ TEST(MenuPlaceholders, TheLevelsAreThoseTheMissionControllerNames) {
     EXPECT_FALSE(app::gameplayLevels(library, "Missing")) << "a scene that is not there";
 }
 
-TEST(MenuPlaceholders, TheListHidesLevelsTheGameplaySceneDoesNotHold) {
-    app::registerAllTypes(TypeRegistry::global());
-    log::setEcho(false);
+// A gameplay scene holding levels 1, 2 and 4 (3 is not built yet) and a menu with a button for each of 1 to 4.
+class GappedLevelList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::registerAllTypes(TypeRegistry::global());
+        log::setEcho(false);
+        writeFile(dir / "build.json", R"({"scenes": ["MainMenu", "GamePlay"]})");
+        writeFile(dir / "scenes" / "GamePlay.json", gameplayScene(R"([null, "@a", "@b", null, "@c"])"));
+        std::string buttons, refs;
+        for (int n = 1; n <= 4; ++n) {
+            buttons += std::string(n > 1 ? "," : "") + R"({"@id": "l)" + std::to_string(n) + R"(", "name": "Level )" +
+                       std::to_string(n) + R"(", "components": [{"type": "RectTransform"}, {"type": "Button"}]})";
+            refs += std::string(n > 1 ? "," : "") + R"("@l)" + std::to_string(n) + R"(:Button")";
+        }
+        writeFile(dir / "scenes" / "MainMenu.json",
+                  R"({"objects": [{"name": "Interface", "components": [{"type": "Canvas"},
+                     {"type": "LevelList", "levelButtons": [)" +
+                      refs + R"(]}], "children": [)" + buttons + "]}]}");
+    }
+    void TearDown() override { MyGameConstants::bindStore(nullptr); }
+
+    // The menu opened with `unlocked` stored; the list.
+    app::LevelList& openMenu(int unlocked) {
+        world.reset();
+        library = std::make_unique<AssetLibrary>(dir.path());
+        world = std::make_unique<World>(WorldOptions{.sceneResolver = library->resolver()});
+        library->attach(*world);
+        MyGameConstants::bindStore(&world->prefs());
+        world->prefs().setInt(MyGameConstants::unlockedLevelPref, unlocked);
+        EXPECT_TRUE(world->loadSceneNow("MainMenu")) << test::loggedLines();
+        world->step(1.0f / 60);
+        return *world->findObjectsOfType<app::LevelList>().front();
+    }
+    const Button& button(app::LevelList& list, int level) { return *list.levelButtons[level - 1]; }
+
     test::TempDir dir{"menu"};
-    writeFile(dir / "build.json", R"({"scenes": ["MainMenu", "GamePlay"]})");
-    writeFile(dir / "scenes" / "GamePlay.json", gameplayScene(R"([null, "@a", "@b"])"));
-    std::string buttons, refs;
-    for (int n = 1; n <= 3; ++n) {
-        buttons += std::string(n > 1 ? "," : "") + R"({"@id": "l)" + std::to_string(n) + R"(", "name": "Level )" +
-                   std::to_string(n) + R"(", "components": [{"type": "RectTransform"}, {"type": "Button"}]})";
-        refs += std::string(n > 1 ? "," : "") + R"("@l)" + std::to_string(n) + R"(:Button")";
-    }
-    writeFile(dir / "scenes" / "MainMenu.json",
-              R"({"objects": [{"name": "Interface", "components": [{"type": "Canvas"},
-                 {"type": "LevelList", "levelButtons": [)" +
-                  refs + R"(]}], "children": [)" + buttons + "]}]}");
-    AssetLibrary library(dir.path());
-    World world(WorldOptions{.sceneResolver = library.resolver()});
-    library.attach(world);
-    MyGameConstants::bindStore(&world.prefs());
-    world.prefs().setInt(MyGameConstants::unlockedLevelPref, 4); // every level of the campaign won
-    ASSERT_TRUE(world.loadSceneNow("MainMenu")) << test::loggedLines();
-    world.step(1.0f / 60);
-    auto* list = world.findObjectsOfType<app::LevelList>().front();
-    for (int n = 1; n <= 3; ++n) {
-        const Button& button = *list->levelButtons[static_cast<std::size_t>(n) - 1];
-        EXPECT_EQ(button.gameObject().activeSelf(), n <= 2) << "level " << n;
-    }
-    list->play(3);
-    EXPECT_EQ(world.prefs().getInt(MyGameConstants::currentLevelPref, 0), 0) << "a level the scene lacks is refused";
-    list->play(2);
-    EXPECT_EQ(world.prefs().getInt(MyGameConstants::currentLevelPref, 0), 2);
-    MyGameConstants::bindStore(nullptr);
+    std::unique_ptr<AssetLibrary> library;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(GappedLevelList, TheListHidesLevelsTheGameplaySceneDoesNotHold) {
+    app::LevelList& list = openMenu(5); // every level of the campaign won
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(button(list, n).gameObject().activeSelf(), n != 3) << "level " << n;
+    list.play(3);
+    EXPECT_EQ(world->prefs().getInt(MyGameConstants::currentLevelPref, 0), 0) << "a level the scene lacks is refused";
+    list.play(2);
+    EXPECT_EQ(world->prefs().getInt(MyGameConstants::currentLevelPref, 0), 2);
+}
+
+TEST_F(GappedLevelList, WinningTheLastLevelBeforeAGapOpensTheNextOneAfterIt) {
+    app::LevelList& list = openMenu(2);
+    EXPECT_TRUE(button(list, 2).interactable());
+    EXPECT_FALSE(button(list, 4).interactable()) << "level 2 is still to win";
+    list.play(4);
+    EXPECT_EQ(world->prefs().getInt(MyGameConstants::currentLevelPref, 0), 0);
+
+    app::LevelList& after = openMenu(3); // level 2 won: 3 would be next, and the scene lacks it
+    EXPECT_TRUE(button(after, 4).interactable());
+    after.play(4);
+    EXPECT_EQ(world->prefs().getInt(MyGameConstants::currentLevelPref, 0), 4);
 }
 
 } // namespace

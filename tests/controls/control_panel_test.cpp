@@ -6,6 +6,7 @@
 
 #include "controls/controls_types.h"
 #include "controls/gernade_count_handler.h"
+#include "controls/panel_input.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/audio/audio_clip.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/schema.h"
 #include "platform/input/on_screen_joystick.h"
 #include "platform/input/scripted_input.h"
+#include "platform/input/touch_button.h"
 #include "platform/input/touch_input.h"
 #include "platform/kit/kit_scene.h"
 #include "platform/kit/weapon.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -419,6 +422,98 @@ struct CounterScene {
     Text* label = nullptr;
     GernadeCountHandler* counter = nullptr;
 };
+
+// The panel of PanelScene flown through the game's input map: keys, gamepad and the on-screen "Heli Up" button
+// (centred at (1100, 200)) all reach the panel through PanelInput.
+struct PanelInputScene : PanelScene {
+    PanelInputScene() {
+        EXPECT_TRUE(TouchInput::of(*world).loadMap(std::filesystem::path(DF_SOURCE_DIR) / "assets" / "input.json"));
+        GameObject& canvas = *world->find("Controls");
+        onCanvas<TouchButton>(canvas, "Heli Up", {1100, 200}, {120, 120}).buttonName = "Heli Up";
+        input = &panel->gameObject().addComponent<PanelInput>();
+        input->panel = panel;
+    }
+    PanelInput* input = nullptr;
+};
+
+TEST(PanelInput, EveryKeyOfTheHelicopterControlsHoldsItsCommandWhileHeld) {
+    struct Row {
+        const char* key;
+        bool ControlPanel::*flag;
+        PressedKeyCode code;
+    };
+    const Row rows[] = {
+        {"space", &ControlPanel::IsSpeedup, PressedKeyCode::SpeedUpPressed},
+        {"left shift", &ControlPanel::IsSpeedDown, PressedKeyCode::SpeedDownPressed},
+        {"w", &ControlPanel::IsForward, PressedKeyCode::ForwardPressed},
+        {"up", &ControlPanel::IsForward, PressedKeyCode::ForwardPressed},
+        {"s", &ControlPanel::IsBack, PressedKeyCode::BackPressed},
+        {"a", &ControlPanel::IsLeft, PressedKeyCode::LeftPressed},
+        {"d", &ControlPanel::IsRight, PressedKeyCode::RightPressed},
+        {"q", &ControlPanel::IsTurnLeft, PressedKeyCode::TurnLeftPressed},
+        {"e", &ControlPanel::IsTurnRight, PressedKeyCode::TurnRightPressed},
+    };
+    PanelInputScene scene;
+    scene.frames(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        scene.script->pressKey(scene.next(), row.key);
+        scene.frames(3);
+        // Held across frames: the panel's own joystick step, which runs first, does not take it back.
+        EXPECT_TRUE(scene.panel->*row.flag);
+        EXPECT_EQ(scene.last(), Codes{row.code});
+        scene.script->releaseKey(scene.next(), row.key);
+        scene.frames(2);
+        EXPECT_FALSE(scene.panel->*row.flag);
+        EXPECT_EQ(scene.last(), Codes{});
+    }
+}
+
+TEST(PanelInput, TheGamepadAndTheOnScreenButtonFlyTheSameCommands) {
+    PanelInputScene scene;
+    scene.script->pressGamepadButton(scene.next(), "a");
+    scene.frames(2);
+    EXPECT_TRUE(scene.panel->IsSpeedup);
+    scene.script->releaseGamepadButton(scene.next(), "a");
+    scene.script->setGamepadAxis(scene.next(), "lefttrigger", 1.0f);
+    scene.frames(2);
+    EXPECT_FALSE(scene.panel->IsSpeedup);
+    EXPECT_TRUE(scene.panel->IsSpeedDown) << "the left trigger";
+    scene.script->setGamepadAxis(scene.next(), "lefttrigger", 0.0f);
+    scene.script->pressGamepadButton(scene.next(), "rightshoulder");
+    scene.frames(2);
+    EXPECT_FALSE(scene.panel->IsSpeedDown);
+    EXPECT_TRUE(scene.panel->IsTurnRight);
+    scene.script->releaseGamepadButton(scene.next(), "rightshoulder");
+
+    // A finger on the on-screen button; and the stick pushed forward at the same time, which still steers.
+    scene.script->touchDown(scene.next(), 3, {1100, 200});
+    scene.holdStick(0.0f, 0.9f);
+    scene.frames(2);
+    EXPECT_TRUE(scene.panel->IsSpeedup);
+    EXPECT_TRUE(scene.panel->IsForward);
+    EXPECT_FALSE(scene.panel->IsTurnRight);
+    scene.script->touchUp(scene.next(), 3);
+    scene.releaseStick();
+    scene.frames(2);
+    EXPECT_FALSE(scene.panel->IsSpeedup);
+    EXPECT_FALSE(scene.panel->IsForward);
+}
+
+TEST(PanelInput, AKeyHeldWhenTheControlsGoAwayLetsGoOfItsCommand) {
+    PanelInputScene scene;
+    scene.script->pressKey(scene.next(), "space");
+    scene.script->pressKey(scene.next(), "q");
+    scene.frames(2);
+    ASSERT_TRUE(scene.panel->IsSpeedup);
+    scene.input->setEnabled(false);
+    EXPECT_FALSE(scene.panel->IsSpeedup) << "the craft would climb for ever";
+    EXPECT_FALSE(scene.panel->IsTurnLeft);
+    scene.input->setEnabled(true);
+    scene.frames(1);
+    EXPECT_TRUE(scene.panel->IsSpeedup) << "still held: back on";
+}
+
 
 TEST(GernadeCountHandler, TheLabelShowsTheCountASecondAfterStartAndFollowsEachThrow) {
     CounterScene scene;

@@ -3,14 +3,19 @@
 // with the player and kept inside the map; in the shipped gameplay scene, a layout in which nothing
 // overlaps at the common window shapes, the on-screen controls kept off under every dialog and after the
 // mission's end, and the gun leaving the view when the player dies.
+#include "controls/gernade_count_handler.h"
 #include "mission/gameplay_hud.h"
 
 #include "mission_scene.h"
 #include "platform/engine/math.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/touch_input.h"
+#include "platform/kit/weapon.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
 #include "support/shipped_game.h"
 
@@ -100,8 +105,8 @@ protected:
             GameObject& grenades = world->createObject("Grenade Counter", &canvas);
             grenades.setActive(false);
             grenades.addComponent<RectTransform>();
-            auto& grenadeCount = grenades.addComponent<Text>();
-            grenadeCount.text = "0";
+            grenades.addComponent<Text>().text = "0";
+            grenades.addComponent<GernadeCountHandler>();
 
             auto& hud = canvas.addComponent<GameplayHud>();
             hud.player = o.player;
@@ -111,7 +116,6 @@ protected:
             hud.enemyDot = dot;
             hud.miniMapRange = kRange;
             hud.grenadeCounter = grenades;
-            hud.grenadeText = &grenadeCount;
             display = &hud;
             o.gsh->MiniMap = map;
         };
@@ -212,24 +216,27 @@ TEST_F(GameplayHudMission, TheMiniMapShowsEachLivingEnemyAroundThePlayer) {
     EXPECT_TRUE(dots().empty());
 }
 
-TEST_F(GameplayHudMission, TheGrenadeCountFollowsTheGrenadesHeld) {
+TEST_F(GameplayHudMission, TheGrenadeCounterComesWithTheAmmunitionAndCountsEverySecond) {
     load();
     steps(2);
     GameObject& counter = *display->grenadeCounter;
-    const Text& count = *display->grenadeText;
+    const Text& count = *counter.getComponent<Text>();
+    Weapon& grenades = *m.inventory->grenadeWeapon();
+    counter.getComponent<GernadeCountHandler>()->Ref = &grenades;
     EXPECT_FALSE(counter.activeSelf()) << "it comes in with the ammunition counter";
     gsh().ShootingFun();
     steps(1);
     ASSERT_TRUE(counter.activeSelf()) << "a grenade level shows the count";
+    EXPECT_EQ(count.text, "0") << "the label's own text for the first second";
+    run(1.0);
     EXPECT_EQ(count.text, "4");
-    Weapon& grenades = *m.inventory->grenadeWeapon();
     ASSERT_TRUE(m.inventory->selectWeapon(kGrenadeSlot));
     run(m.inventory->switchTime + 0.1);
     ASSERT_TRUE(m.inventory->throwGrenade());
-    steps(1);
-    EXPECT_EQ(count.text, "3") << "a throw shows at once";
+    run(1.0);
+    EXPECT_EQ(count.text, "3") << "a throw shows within a second";
     grenades.ammo = 0;
-    steps(1);
+    run(1.0);
     EXPECT_EQ(count.text, "0") << "none left still reads 0";
     EXPECT_TRUE(counter.activeSelf());
     m.ammoCounter->setActive(false); // as the reward chest puts it away
@@ -255,7 +262,7 @@ protected:
 
     void play(int level) {
         game->world().prefs().setInt(MyGameConstants::currentLevelPref, level);
-        game->world().prefs().setInt(MyGameConstants::unlockedLevelPref, 3);
+        game->world().prefs().setInt(MyGameConstants::unlockedLevelPref, level);
         ASSERT_TRUE(game->world().loadSceneNow("GamePlay")) << loggedLines();
         for (int i = 0; i < 200 && !shown("Dialogs/Objectives Dialog"); ++i) game->runFrames(1);
         ASSERT_TRUE(shown("Dialogs/Objectives Dialog"));
@@ -288,6 +295,29 @@ protected:
         }
         return out;
     }
+    // Every rectangle of `paths` inside the screen and overlapping none of the others, at the window shapes
+    // of phones and desktops.
+    void expectOnScreenAndApart(const std::vector<std::string>& paths) {
+        const glm::vec2 sizes[] = {{800, 480}, {1280, 720}, {1024, 768}, {2560, 1080}};
+        for (const glm::vec2 size : sizes) {
+            SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+            UiEventSystem::of(game->world()).setScreenSize(size);
+            std::vector<UiRect> rects;
+            for (const std::string& path : paths) {
+                const UiRect r = game->object(path).getComponent<RectTransform>()->screenRect();
+                EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
+                    << path << " off screen";
+                rects.push_back(r);
+            }
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                    const bool apart = rects[i].max.x <= rects[j].min.x || rects[j].max.x <= rects[i].min.x ||
+                                       rects[i].max.y <= rects[j].min.y || rects[j].max.y <= rects[i].min.y;
+                    EXPECT_TRUE(apart) << paths[i] << " overlaps " << paths[j];
+                }
+            }
+        }
+    }
     static bool has(const std::vector<std::string>& names, std::string_view name) {
         return std::ranges::find(names, name) != names.end();
     }
@@ -305,28 +335,52 @@ TEST_F(GameplayHudShipped, NothingOnTheScreenOverlapsAtCommonWindowShapes) {
                                       "Interface/Ammo Counter Bg", "Interface/Mini Map",
                                       "Interface/Grenade Counter", "Level 3 Camp/Timer Display/Timer Panel"};
     for (const char* group : {"Move Controls", "Combat Controls", "Weapon Controls", "Bullet Time Controls"}) {
-        for (Transform* child : game->object(std::string("Interface/") + group).transform().children())
-            paths.push_back(std::string("Interface/") + group + "/" + child->gameObject().name());
-    }
-    const glm::vec2 sizes[] = {{800, 480}, {1280, 720}, {1024, 768}, {2560, 1080}};
-    for (const glm::vec2 size : sizes) {
-        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
-        UiEventSystem::of(game->world()).setScreenSize(size);
-        std::vector<UiRect> rects;
-        for (const std::string& path : paths) {
-            const UiRect r = game->object(path).getComponent<RectTransform>()->screenRect();
-            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
-                << path << " off screen";
-            rects.push_back(r);
-        }
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            for (std::size_t j = i + 1; j < rects.size(); ++j) {
-                const bool apart = rects[i].max.x <= rects[j].min.x || rects[j].max.x <= rects[i].min.x ||
-                                   rects[i].max.y <= rects[j].min.y || rects[j].max.y <= rects[i].min.y;
-                EXPECT_TRUE(apart) << paths[i] << " overlaps " << paths[j];
-            }
+        for (Transform* child : game->object(std::string("Interface/") + group).transform().children()) {
+            // Another mission's controls (the helicopter's) wait hidden among them.
+            if (child->gameObject().activeSelf())
+                paths.push_back(std::string("Interface/") + group + "/" + child->gameObject().name());
         }
     }
+    expectOnScreenAndApart(paths);
+}
+
+// The flight's screen: the helicopter's buttons and stick, its readings, the countdown and the pause, and none
+// of the fight's controls or readings.
+TEST_F(GameplayHudShipped, TheHelicopterScreenShowsItsOwnControlsAndReadingsApart) {
+    play(7);
+    confirm();
+    for (const char* path : {"Interface/Move Controls/Heli Controls", "Interface/Heli Gauges", "Interface/Heli Destination",
+                             "Interface/Weapon Controls/Pause Button"})
+        EXPECT_TRUE(shown(path)) << path;
+    for (const char* path : {"Interface/Move Controls/Move Stick", "Interface/Combat Controls/Fire",
+                             "Interface/Combat Controls/Jump", "Interface/Health Bar",
+                             "Interface/Kill Counter", "Interface/Ammo Counter", "Interface/Cross Hair",
+                             "Interface/Grenade Counter", "Interface/Mini Map", "Interface/Weapon Controls/Throw Grenade"})
+        EXPECT_FALSE(shown(path)) << path;
+    std::vector<std::string> paths = {"Interface/Heli Gauges", "Interface/Heli Destination",
+                                      "Interface/Weapon Controls/Pause Button",
+                                      "Level 7 Extraction/Timer/Timer Display/Timer Panel"};
+    for (Transform* child : game->object("Interface/Move Controls/Heli Controls").transform().children())
+        paths.push_back("Interface/Move Controls/Heli Controls/" + child->gameObject().name());
+    EXPECT_EQ(paths.size(), 9u) << "the stick and four buttons";
+    expectOnScreenAndApart(paths);
+}
+
+// Five grenades stored for a grenade level: the counter shows them a second in and follows a throw.
+TEST_F(GameplayHudShipped, TheGrenadeCounterShowsTheStoredGrenadesAndFollowsAThrow) {
+    game->world().prefs().setInt(MyGameConstants::gernadesQuantity, 5);
+    play(2);
+    confirm();
+    const Text& count = game->component<Text>("Interface/Grenade Counter/Grenades");
+    ASSERT_TRUE(shown("Interface/Grenade Counter"));
+    game->runFor(1.0);
+    EXPECT_EQ(count.text, "5");
+    ScriptedInput& input = TouchInput::of(game->world()).script();
+    input.tapKey(game->world().time().frameCount() + 1, "g", 3);
+    game->runFor(0.2);
+    ASSERT_EQ(game->component<Weapon>("Player/Main Camera/Weapons/Grenades").ammo, 4) << "the throw went";
+    game->runFor(1.0);
+    EXPECT_EQ(count.text, "4");
 }
 
 // The map turns with the player; its north mark rides the rim to where north lies and points there.
