@@ -217,6 +217,7 @@ int run(const CommandLine& options) {
         world.addSystem<AnalyticsService>(AnalyticsService::pathNextTo(prefsPath));
         addEngineSystems(world, assetDir, window != nullptr);
         AdService::of(world).setFill(options.ads);
+        if (options.touch) TouchInput::of(world).setTouchControlsVisible(true);
         if (window) addWindowSystems(world, *window);
         if (bot) world.addSystem<BotDriver>(world);
         bringSoundManager(world, sceneName, *buildList);

@@ -87,6 +87,8 @@ const char* usage() {
            "                        (all lines go to $XDG_STATE_HOME/dropfront/dropfront.log)\n"
            "  --ads KIND            what banners and interstitials show: none (the default: nothing, as a\n"
            "                        network with no adverts to fill them) or placeholders (for layout work)\n"
+           "  --touch               show the on-screen controls from the start, as a phone does (until a\n"
+           "                        key, the mouse or a gamepad is used)\n"
            "  --check               validate every file under the asset folder and exit\n"
            "  --analytics           list the analytics events stored next to the progress file and exit\n"
            "  --help                show this text\n";
@@ -157,6 +159,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                     ok = false;
                 }
             }
+        } else if (arg == "--touch") {
+            o.touch = true;
         } else if (arg == "--check") {
             o.check = true;
         } else if (arg == "--analytics") {

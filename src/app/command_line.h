@@ -38,6 +38,7 @@ struct CommandLine {
     std::optional<std::string> screenshot; // a PNG of the frame at `screenshotAt`, then exit
     double screenshotAt = 0.0;             // seconds of real play; 0 is the first frame
     AdFill ads = AdFill::None;             // what banners and interstitials show
+    bool touch = false;                    // the on-screen controls show from the start, as on a phone
     bool verbose = false;                  // every log line on the console, not only warnings and errors
 };
 

@@ -138,21 +138,21 @@ void HeliBot::steer(const glm::vec3& to, float wantedSpeed) {
     const float off = wrapRadians(wanted - heading);
     const float rate = body->angularVelocity().y;
     const float wantedRate = std::clamp(off * kYawGain, -kMaxYawRate, kMaxYawRate);
-    m_want[TurnRight] = rate < wantedRate - kYawBand;
-    m_want[TurnLeft] = rate > wantedRate + kYawBand;
+    want(Key::TurnRight) = rate < wantedRate - kYawBand;
+    want(Key::TurnLeft) = rate > wantedRate + kYawBand;
     // Well off the line it leans the craft into the turn as well, with the sideways keys.
-    m_want[Right] = m_want[TurnRight] && off > kSideTurn;
-    m_want[Left] = m_want[TurnLeft] && off < -kSideTurn;
+    want(Key::Right) = want(Key::TurnRight) && off > kSideTurn;
+    want(Key::Left) = want(Key::TurnLeft) && off < -kSideTurn;
 
-    // Forward while it heads the right way and is slower than it wants, counting the push the thrust still
-    // gives as the command eases off after the key is let go (thrust falls linearly to 0 over |hMove.y| s).
-    // Its speed is the whole drift, whichever way the nose points: a push only adds to it.
+    // Forward while it heads the right way and drifts slower than it wants (the whole drift, whichever way the
+    // nose points), counting the push still to come as the command eases off after the key is let go: the
+    // thrust falls to nothing at one unit of command per second.
     const float command = std::max(0.0f, m_heli->hMove.y);
     const float coming = glm::length(velocity) + 0.5f * m_heli->ForwardForce * command * command;
     const bool aligned = std::abs(off) < kForwardCone;
-    m_want[Forward] = aligned && coming < wantedSpeed;
+    want(Key::Forward) = aligned && coming < wantedSpeed;
     // Pulling back cuts the thrust sooner than letting go; it stops at neutral.
-    m_want[Back] = !m_want[Forward] && command > 0.05f && coming > wantedSpeed + 0.5f;
+    want(Key::Back) = !want(Key::Forward) && command > 0.05f && coming > wantedSpeed + 0.5f;
 }
 
 void HeliBot::holdHeight(float targetY) {
@@ -170,17 +170,17 @@ void HeliBot::workCollective() {
     // height or a sink rate far more finely than the look's own pace would.
     const HelicopterController* heli = m_heli.get();
     const Rigidbody* body = heli ? heli->HelicopterModel.get() : nullptr;
-    if (!body || heli->isBlast || m_collective == Collective::Off) {
-        if (m_collective != Collective::Lift) m_want[Up] = false;
+    if (!body || heli->isBlast) {
+        want(Key::Up) = false;
         return;
     }
     switch (m_collective) {
-    case Collective::Lift: m_want[Up] = true; break;
+    case Collective::Off: want(Key::Up) = false; break;
+    case Collective::Lift: want(Key::Up) = true; break;
     case Collective::Hold:
-        m_want[Up] = body->position().y + body->velocity().y * kHeightLead < m_collectiveValue;
+        want(Key::Up) = body->position().y + body->velocity().y * kHeightLead < m_collectiveValue;
         break;
-    case Collective::Sink: m_want[Up] = body->velocity().y < -m_collectiveValue; break;
-    case Collective::Off: break;
+    case Collective::Sink: want(Key::Up) = body->velocity().y < -m_collectiveValue; break;
     }
 }
 
@@ -238,20 +238,19 @@ void HeliBot::think() {
     case Phase::Land: {
         steer(*m_aim, distance > kSettleRadius ? coastSpeed(distance - 1.0f) : 0.0f);
         // No turning on the way down: the nose may point anywhere once it is over the pad.
-        m_want[TurnLeft] = m_want[TurnRight] = m_want[Left] = m_want[Right] = false;
+        want(Key::TurnLeft) = want(Key::TurnRight) = want(Key::Left) = want(Key::Right) = false;
         const float rate = std::clamp(ground * kSinkPerMetre, kSlowestSink, kFastestSink);
         sinkAt(rate);
-        const bool still = glm::length(body->velocity()) < kRestSpeed;
         const double now = world().time().time();
         if (ground < kTouchClearance) {
             m_collective = Collective::Off; // on the skids: nothing to hold up
-            if (m_stillSince < 0.0) m_stillSince = now;
-            if (still && now - m_stillSince >= kRestSeconds) {
+            if (m_downSince < 0.0) m_downSince = now;
+            if (glm::length(body->velocity()) < kRestSpeed && now - m_downSince >= kRestSeconds) {
                 m_phase = Phase::Landed;
                 m_want = {};
             }
         } else {
-            m_stillSince = -1.0;
+            m_downSince = -1.0;
         }
         return;
     }
@@ -263,7 +262,7 @@ void HeliBot::send() {
     if (m_want == m_sent) return;
     ScriptedInput& script = TouchInput::of(world()).script();
     const std::uint64_t frame = world().time().frameCount() + 1;
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (std::size_t key = 0; key < kKeyCount; ++key) {
         if (m_want[key] == m_sent[key]) continue;
         if (m_want[key])
             script.pressKey(frame, kKeyNames[key]);

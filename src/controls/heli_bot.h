@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace df {
@@ -26,10 +27,13 @@ class HeliBot : public Behaviour {
 public:
     static void describe(TypeBuilder<HeliBot>& type);
 
+    // Lifting off the pad; flying the marks and the approach to the last; going down onto it; down and
+    // letting go of everything.
     enum class Phase { TakeOff, Cruise, Land, Landed };
 
-    // The keys it works, as the input devices name them.
-    enum Key { Up, Down, Forward, Back, Left, Right, TurnLeft, TurnRight, kKeyCount };
+    // The keys it works, and their names as the input devices give them (in the same order).
+    enum class Key { Up, Down, Forward, Back, Left, Right, TurnLeft, TurnRight };
+    static constexpr std::size_t kKeyCount = 8;
     static constexpr std::array<const char*, kKeyCount> kKeyNames = {"space", "left shift", "w", "s",
                                                                      "a",     "d",          "q", "e"};
 
@@ -42,26 +46,32 @@ public:
     bool vary = true;
 
     Phase phase() const { return m_phase; }
-    bool holding(Key key) const { return m_sent[key]; }
-    // Where it is flying to now, once it has a mark.
-    std::optional<glm::vec3> aimPoint() const { return m_aim; }
+    // Whether it holds the key down now (as sent to the scripted input).
+    bool holding(Key key) const { return m_sent[index(key)]; }
 
     void start() override;
     void update() override;
 
 private:
+    static constexpr std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+    bool& want(Key key) { return m_want[index(key)]; }
+    // One look at the situation: the phase, the mark, and the keys it wants until the next look.
     void think();
     // Picks the mark to fly to; whether there is one.
     bool followMarks();
+    // Turns toward `to` and pushes forward while slower than `wantedSpeed` (m/s).
     void steer(const glm::vec3& to, float wantedSpeed);
+    // The up key's plan until the next look: hold a height (world y), or sink at a rate (m/s).
     void holdHeight(float targetY);
     void sinkAt(float wantedRate);
+    // The up key this frame, from that plan.
     void workCollective();
     // The forward speed from which drag alone brings the craft nearly to rest over `distance` metres.
     float coastSpeed(float distance) const;
     // The lowest point of the craft's colliders (world y), and its height above what is below it.
     float skidHeight() const;
     float clearance();
+    // Presses and lets go of the keys whose wanted state changed, for the next frame.
     void send();
 
     Handle<HelicopterController> m_heli;
@@ -77,7 +87,7 @@ private:
     std::array<bool, kKeyCount> m_want{};
     std::array<bool, kKeyCount> m_sent{};
     double m_nextThink = 0.0;
-    double m_stillSince = -1.0;
+    double m_downSince = -1.0; // game time the skids touched, while they stay down
 };
 
 } // namespace df

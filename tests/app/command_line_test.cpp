@@ -29,6 +29,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(parseCommandLine({"--level", "3"}).options.level, 3);
     EXPECT_FALSE(r.options.verbose);
     EXPECT_TRUE(parseCommandLine({"--verbose", "--headless"}).options.verbose);
+    EXPECT_FALSE(r.options.touch);
+    EXPECT_TRUE(parseCommandLine({"--touch", "--level", "7"}).options.touch);
 }
 
 TEST(CommandLine, AdvertsShowNothingUnlessPlaceholdersAreAskedFor) {

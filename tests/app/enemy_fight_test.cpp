@@ -48,10 +48,7 @@ protected:
         // here none has been fired yet, so those soldiers guard until the fight starts.
         EnemyBehaviourAI::IsFirstFire = false;
         m_game = std::make_unique<test::ShippedGame>(GetParam());
-        World& world = m_game->world();
-        world.prefs().setInt(MyGameConstants::currentLevelPref, kDepotLevel);
-        world.prefs().setInt(MyGameConstants::unlockedLevelPref, kDepotLevel);
-        ASSERT_TRUE(world.loadSceneNow("GamePlay")) << loggedLines();
+        ASSERT_TRUE(m_game->loadLevel(kDepotLevel)) << loggedLines();
     }
     void TearDown() override { m_game.reset(); }
 

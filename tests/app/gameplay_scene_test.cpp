@@ -70,14 +70,7 @@ protected:
     std::uint64_t frame() const { return m_game->frame(); }
     void runFrames(int n) { m_game->runFrames(static_cast<std::uint64_t>(n)); }
     void runFor(double seconds) { m_game->runFor(seconds); }
-    // Runs until `done` holds, at most `seconds`; whether it came.
-    bool runUntil(const std::function<bool()>& done, double seconds) {
-        for (auto n = std::lround(seconds / test::ShippedGame::kStep); n > 0; --n) {
-            if (done()) return true;
-            runFrames(1);
-        }
-        return done();
-    }
+    bool runUntil(const std::function<bool()>& done, double seconds) { return m_game->runUntil(done, seconds); }
 
     // A missing object or component ends the test with its path. Inactive objects are found too.
     GameObject& object(std::string_view path) { return m_game->object(path); }

@@ -38,9 +38,7 @@ protected:
     // A level up to its objectives dialog.
     std::unique_ptr<test::ShippedGame> atObjectives(int level) {
         auto game = std::make_unique<test::ShippedGame>();
-        game->world().prefs().setInt(MyGameConstants::currentLevelPref, level);
-        game->world().prefs().setInt(MyGameConstants::unlockedLevelPref, level);
-        EXPECT_TRUE(game->world().loadSceneNow("GamePlay")) << loggedLines();
+        EXPECT_TRUE(game->loadLevel(level)) << loggedLines();
         for (int i = 0; i < 200 && !game->object(kObjectives).activeInHierarchy(); ++i) game->runFrames(1);
         EXPECT_TRUE(game->object(kObjectives).activeInHierarchy()) << loggedLines();
         return game;

@@ -42,10 +42,8 @@ protected:
         m_game.reset(); // the old game lets go of the progress store as it goes
         m_game = std::make_unique<test::ShippedGame>(seed);
         if (bot) world().addSystem<app::BotDriver>(world());
-        prefs().setInt(MyGameConstants::currentLevelPref, 1);
-        prefs().setInt(MyGameConstants::unlockedLevelPref, 1);
         m_cash = MyGameConstants::getCash();
-        ASSERT_TRUE(world().loadSceneNow("GamePlay")) << loggedLines();
+        ASSERT_TRUE(m_game->loadLevel(1)) << loggedLines();
         // Looked up once: a path walks the scene, and the dive is followed frame by frame.
         m_diver = object(kDiver).getComponent<SkyDiver>();
         m_body = object(kDiver).getComponent<Rigidbody>();
@@ -60,14 +58,8 @@ protected:
     SkyDiver& diver() { return *m_diver; }
     Rigidbody& body() { return *m_body; }
     void runFrames(int n) { m_game->runFrames(static_cast<std::uint64_t>(n)); }
-    // Runs until `done` holds, at most `seconds` of game time, calling `each` every frame; whether it came.
     bool runUntil(const std::function<bool()>& done, double seconds, const std::function<void()>& each = {}) {
-        for (auto n = std::lround(seconds / test::ShippedGame::kStep); n > 0; --n) {
-            if (done()) return true;
-            runFrames(1);
-            if (each) each();
-        }
-        return done();
+        return m_game->runUntil(done, seconds, each);
     }
     float heightAboveGround() { return diver().transform().position().y; }
 

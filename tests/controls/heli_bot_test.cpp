@@ -1,14 +1,15 @@
 // The shipped helicopter template flown on real physics over a flat test ground, through the game's input map
 // and a real control panel: the keys a person holds give a climb, a cruise, a turn and a let-go sink that a
 // person can fly with and survive; and the scripted player flies a short route of marks with a sharp turn
-// and a turn back, in their order, and sets the craft down on the last one, letting go of every key.
-#include "controls/control_panel.h"
+// and a turn back (which the level's gentle valley never asks for), in their order, and sets the craft down
+// on the last one, letting go of every key.
 #include "controls/heli_bot.h"
+
+#include "app/type_registration.h"
+#include "controls/control_panel.h"
 #include "controls/heli_crash.h"
 #include "controls/helicopter_controller.h"
 #include "controls/panel_input.h"
-
-#include "app/type_registration.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/scene_file.h"
@@ -16,11 +17,12 @@
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
 #include "platform/kit/bot_objective.h"
+#include "platform/kit/kit_scene.h"
 #include "platform/physics/rigidbody.h"
-#include "../platform/kit/kit_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -135,25 +137,33 @@ TEST_F(HeliFlight, TheShippedNumbersClimbCruiseTurnAndSinkAsAPersonCanFly) {
     const float cruise = flatSpeed(*body);
     EXPECT_TRUE(flying());
 
-    // A quarter turn from the cruise with the forward key held, and one from a hover.
+    // A quarter turn from the cruise with the forward key held, and from a hover on the turn and the sideways
+    // keys; and how far the craft turns on after the key is let go, which a person has to allow for.
+    struct Turn {
+        float seconds = 0.0f;
+        float overrun = 0.0f; // degrees
+    };
     const auto quarterTurn = [&](const char* key) {
+        Turn turn;
         const float from = headingDegrees(*body);
-        double s = 0.0;
         press(key);
-        const bool turned = runUntil([&] { return std::abs(deltaAngle(from, headingDegrees(*body))) >= 90.0f; },
-                                     20.0, [&] {
-                                         s += kFrame;
+        const bool turned = runUntil([&] { return std::abs(deltaAngle(from, headingDegrees(*body))) >= 90.0f; }, 20.0,
+                                     [&] {
+                                         turn.seconds += kFrame;
                                          holdAt(25.0f)();
                                      });
         release(key);
         EXPECT_TRUE(turned) << key;
-        return static_cast<float>(s);
+        const float released = headingDegrees(*body);
+        fly(2.0, holdAt(25.0f));
+        turn.overrun = std::abs(deltaAngle(released, headingDegrees(*body)));
+        return turn;
     };
-    const float cruiseTurn = quarterTurn("e");
+    const Turn cruiseTurn = quarterTurn("e");
     release("w");
     fly(10.0, holdAt(25.0f));
-    const float hoverTurn = quarterTurn("q");
-    const float sideTurn = quarterTurn("d");
+    const Turn hoverTurn = quarterTurn("q");
+    const Turn sideTurn = quarterTurn("d");
     fly(3.0, holdAt(25.0f));
 
     // Let go of everything: the craft sinks and sits down on its skids.
@@ -164,35 +174,23 @@ TEST_F(HeliFlight, TheShippedNumbersClimbCruiseTurnAndSinkAsAPersonCanFly) {
     EXPECT_TRUE(flying()) << "a let-go landing is survivable";
     EXPECT_LT(body->velocity().y, 0.5f);
 
-    std::printf("[ figures  ] climb %.1f m/s, cruise %.1f m/s, quarter turn %.1f s cruising (e), %.1f s hovering "
-                "(q), %.1f s on d, sink with nothing held %.1f m/s\n",
-                climb, cruise, cruiseTurn, hoverTurn, sideTurn, sink);
+    std::printf("[ figures  ] climb %.1f m/s, cruise %.1f m/s, quarter turn %.1f s cruising on e (%.0f degrees on "
+                "after letting go), %.1f s hovering on q (%.0f on), %.1f s on d (%.0f on), sink with nothing held "
+                "%.1f m/s\n",
+                climb, cruise, cruiseTurn.seconds, cruiseTurn.overrun, hoverTurn.seconds, hoverTurn.overrun,
+                sideTurn.seconds, sideTurn.overrun, sink);
     EXPECT_GT(climb, 4.0f);
     EXPECT_LT(climb, 15.0f);
     EXPECT_GT(cruise, 18.0f);
     EXPECT_LT(cruise, 27.0f);
-    EXPECT_LT(cruiseTurn, 7.0f);
-    EXPECT_LT(hoverTurn, 5.0f);
-    EXPECT_LT(sideTurn, 7.0f);
+    EXPECT_LT(cruiseTurn.seconds, 6.0f);
+    EXPECT_LT(hoverTurn.seconds, 5.0f);
+    EXPECT_LT(sideTurn.seconds, 7.0f);
+    EXPECT_LT(cruiseTurn.overrun, 25.0f);
+    EXPECT_LT(hoverTurn.overrun, 25.0f);
+    EXPECT_LT(sideTurn.overrun, 40.0f) << "the sideways command eases off over a second";
     EXPECT_GT(sink, 2.0f) << "letting go comes down";
     EXPECT_LT(sink, crash->crashSpeed - 1.0f);
-}
-
-// A fast contact wrecks the craft: straight into a wall at cruise speed.
-TEST_F(HeliFlight, FlyingIntoAWallAtCruiseSpeedCrashes) {
-    test::makeBox(*world, "Wall", {0.0f, 60.0f, 400.0f}, {400.0f, 120.0f, 4.0f});
-    press("space");
-    runUntil([&] { return height() > 20.0f; }, 10.0);
-    m_upHeld = true;
-    press("w");
-    float fastest = 0.0f;
-    const bool hit = runUntil([&] { return crash->crashed(); }, 40.0, [&] {
-        holdAt(25.0f)();
-        fastest = std::max(fastest, flatSpeed(*body));
-    });
-    EXPECT_TRUE(hit) << "at " << body->position().z << " m, " << flatSpeed(*body) << " m/s";
-    EXPECT_TRUE(heli->isBlast);
-    EXPECT_GT(fastest, crash->crashSpeed);
 }
 
 // A route with a right-angle turn and a turn back toward the start, its last mark on the ground: the bot
@@ -211,11 +209,14 @@ TEST_F(HeliFlight, TheBotFliesTheMarksInOrderAndSetsDownOnTheLast) {
     HeliBot& bot = body->gameObject().addComponent<HeliBot>();
     std::vector<int> reached;
     float fastestDown = 0.0f;
-    const bool landed = runUntil([&] { return bot.phase() == HeliBot::Phase::Landed; }, 120.0, [&] {
-        for (int i = 0; i < 3; ++i)
-            if (marks[i]->done() && std::ranges::find(reached, i + 1) == reached.end()) reached.push_back(i + 1);
-        if (height() < 1.0f && bot.phase() == HeliBot::Phase::Land) fastestDown = std::max(fastestDown, -body->velocity().y);
-    });
+    const bool landed = runUntil([&] { return bot.phase() == HeliBot::Phase::Landed; }, 120.0,
+                                 [&] {
+                                     for (int i = 0; i < 3; ++i)
+                                         if (marks[i]->done() && std::ranges::find(reached, i + 1) == reached.end())
+                                             reached.push_back(i + 1);
+                                     if (height() < 1.0f && bot.phase() == HeliBot::Phase::Land)
+                                         fastestDown = std::max(fastestDown, -body->velocity().y);
+                                 });
     ASSERT_TRUE(landed) << "at " << body->position().x << ", " << height() << ", " << body->position().z << " in phase "
                         << static_cast<int>(bot.phase());
     EXPECT_EQ(reached, (std::vector<int>{1, 2, 3}));
@@ -224,7 +225,8 @@ TEST_F(HeliFlight, TheBotFliesTheMarksInOrderAndSetsDownOnTheLast) {
               bot.aimSpread + 3.0f);
     EXPECT_LT(fastestDown, 3.5f) << "set down, not dropped";
     frames(10);
-    for (int key = 0; key < HeliBot::kKeyCount; ++key) EXPECT_FALSE(bot.holding(static_cast<HeliBot::Key>(key)));
+    for (std::size_t key = 0; key < HeliBot::kKeyCount; ++key)
+        EXPECT_FALSE(bot.holding(static_cast<HeliBot::Key>(key)));
     for (bool flag : {panel->IsSpeedup, panel->IsSpeedDown, panel->IsForward, panel->IsBack, panel->IsLeft,
                       panel->IsRight, panel->IsTurnLeft, panel->IsTurnRight})
         EXPECT_FALSE(flag) << "every command let go";

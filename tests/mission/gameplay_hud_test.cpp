@@ -4,6 +4,8 @@
 // overlaps at the common window shapes, the on-screen controls kept off under every dialog and after the
 // mission's end, and the gun leaving the view when the player dies.
 #include "controls/gernade_count_handler.h"
+#include "controls/heli_gauges.h"
+#include "controls/helicopter_controller.h"
 #include "mission/gameplay_hud.h"
 
 #include "mission_scene.h"
@@ -13,6 +15,7 @@
 #include "platform/input/touch_input.h"
 #include "platform/kit/weapon.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -364,6 +367,21 @@ TEST_F(GameplayHudShipped, TheHelicopterScreenShowsItsOwnControlsAndReadingsApar
         paths.push_back("Interface/Move Controls/Heli Controls/" + child->gameObject().name());
     EXPECT_EQ(paths.size(), 9u) << "the stick and four buttons";
     expectOnScreenAndApart(paths);
+
+    // The readings: the landing zone 1 km straight ahead; the engine bar filling as UP is held.
+    const Text& engine = game->component<Text>("Interface/Heli Gauges/Engine");
+    const Image& bar = game->component<Image>("Interface/Heli Gauges/Engine Bar/Fill");
+    EXPECT_EQ(game->component<Text>("Interface/Heli Destination/Distance").text, "LZ 1,000 m");
+    EXPECT_NEAR(game->component<Image>("Interface/Heli Destination/Pointer").rotation, 0.0f, 1.0f);
+    EXPECT_EQ(engine.text, "ENGINE 0%");
+    ASSERT_EQ(bar.type, ImageType::Filled) << "an unfilled bar reads full whatever the engine does";
+    EXPECT_EQ(bar.fillAmount(), 0.0f);
+    TouchInput::of(game->world()).script().pressKey(game->world().time().frameCount() + 1, "space");
+    game->runFor(0.5);
+    const HelicopterController& craft = game->component<HelicopterController>("Level 7 Extraction/Helicopter");
+    ASSERT_GT(craft.EngineForce(), 5.0f);
+    EXPECT_EQ(engine.text, HeliGauges::engineLabel(craft.EngineForce()));
+    EXPECT_NEAR(bar.fillAmount(), craft.EngineForce() / HelicopterController::kMaxEngineForce, 0.02f);
 }
 
 // Five grenades stored for a grenade level: the counter shows them a second in and follows a throw.

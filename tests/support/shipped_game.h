@@ -7,6 +7,7 @@
 #include "app/type_registration.h"
 #include "platform/engine/build_list.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs_store.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/world.h"
 #include "platform/input/scripted_input.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -111,12 +113,30 @@ public:
         runFrames(2);
     }
 
+    // Loads the gameplay scene for `level`, stored as picked in the level selection and unlocked; whether
+    // the scene loaded.
+    bool loadLevel(int level) {
+        m_world->prefs().setInt(MyGameConstants::currentLevelPref, level);
+        m_world->prefs().setInt(MyGameConstants::unlockedLevelPref, level);
+        return m_world->loadSceneNow("GamePlay");
+    }
+
     std::uint64_t frame() const { return m_world->time().frameCount(); }
     void runTo(std::uint64_t frame) {
         while (m_world->time().frameCount() < frame) m_world->step(kStep);
     }
     void runFrames(std::uint64_t frames) { runTo(frame() + frames); }
     void runFor(double seconds) { runFrames(static_cast<std::uint64_t>(std::lround(seconds / kStep))); }
+    // Runs until `done` holds, at most `seconds` of game time, calling `each` after every frame; whether it
+    // came.
+    bool runUntil(const std::function<bool()>& done, double seconds, const std::function<void()>& each = {}) {
+        for (auto n = std::lround(seconds / kStep); n > 0; --n) {
+            if (done()) return true;
+            runFrames(1);
+            if (each) each();
+        }
+        return done();
+    }
 
 private:
     std::unique_ptr<AssetLibrary> m_library;

@@ -2,6 +2,7 @@
 # fences, parked vehicles) and the landing zone's clearing at its head.
 from fmt import *
 from valley import solid, GROUND_LAYER, LZ
+import models
 
 CONCRETE = mat([0.62, 0.62, 0.6], "concrete", 0.15)
 TARMAC = mat([0.3, 0.3, 0.3], "concrete", 0.08)
@@ -32,8 +33,8 @@ def helipad():
         part("H Bar", "Cube", PAINT_WHITE, (0, 0.04, 0), (4.6, 0.02, 1.4), shadows=False),
     ]
     import math
-    for k in range(12):
-        a = math.radians(30 * k)
+    for k in range(8):
+        a = math.radians(45 * k)
         kids.append(part("Pad Light %d" % k, "Sphere", LAMP_GREEN if k % 3 else LAMP_AMBER,
                          (12.6 * math.sin(a), 0.15, 12.6 * math.cos(a)), (0.35, 0.3, 0.35), shadows=False))
     return node("Helipad", (0, 0, 0), kids)
@@ -84,7 +85,7 @@ def truck(name, x, z, yaw, colliding=True):
         part("Windscreen", "Cube", GLASS, (0, 2.6, 3.56), (2.1, 0.7, 0.05)),
         part("Tilt", "Cube", CANVAS, (0, 2.7, -1.1), (2.5, 1.9, 4.8)),
     ]
-    for k, (wx, wz) in enumerate(((-1.2, 2.5), (1.2, 2.5), (-1.2, -1.8), (1.2, -1.8), (-1.2, -3.1), (1.2, -3.1))):
+    for k, (wx, wz) in enumerate(((-1.2, 2.5), (1.2, 2.5), (-1.2, -2.4), (1.2, -2.4))):
         kids.append(part("Wheel %d" % k, "Cylinder", TYRE, (wx, 0.55, wz), (1.1, 0.2, 1.1), rotation=(0, 0, 90)))
     return node(name, (x, 0, z), kids, rotation=(0, yaw, 0))
 
@@ -107,11 +108,6 @@ def fences():
     out = []
     for k, (x, z, sx, sz) in enumerate(((0, -175, 200, 0.1), (-100, -60, 0.1, 230), (100, -60, 0.1, 230))):
         out.append(part("Fence %d" % k, "Cube", FENCE, (x, 1.3, z), (sx, 2.6, sz), shadows=False))
-        n = int(max(sx, sz) / 20)
-        for j in range(n + 1):
-            t = -0.5 + j / n
-            px, pz = (x + sx * t, z) if sx > sz else (x, z + sz * t)
-            out.append(part("Post %d-%d" % (k, j), "Cylinder", STEEL, (px, 1.4, pz), (0.12, 1.4, 0.12), shadows=False))
     return out
 
 
@@ -129,6 +125,23 @@ def base():
             part("Road", "Cube", TARMAC, (-56, 0.015, -60), (12, 0.02, 190), shadows=False)]
     kids += fences()
     return node("Base", (0, 0, 0), kids)
+
+
+def figure(name, model, x, z, yaw, wave=False):
+    # A commando of the waiting party, seen from the air: a few shapes in his colours (the full figure's
+    # thirty-odd parts would cost more draw calls than the distance shows).
+    c = models.CHARACTERS[model]
+    u = c["uniform"]
+    kids = [
+        part("Legs", "Capsule", u, (0, 0.5, 0), (0.36, 0.5, 0.26)),
+        part("Body", "Capsule", u, (0, 1.25, 0), (0.5, 0.38, 0.34)),
+        part("Vest", "Cube", mat(c["vest"]), (0, 1.3, 0.02), (0.44, 0.36, 0.34)),
+        part("Head", "Sphere", mat(c["skin"]), (0, 1.72, 0), (0.24, 0.26, 0.24)),
+        part("Headgear", "Sphere", c["headgear"], (0, 1.8, -0.01), (0.28, 0.16, 0.29)),
+    ]
+    if wave:
+        kids.append(part("Arm", "Capsule", u, (0.3, 1.85, 0), (0.1, 0.32, 0.1), rotation=(0, 0, -20)))
+    return node(name, (x, 0, z), kids, rotation=(0, yaw, 0))
 
 
 def landing_zone():
@@ -167,7 +180,7 @@ def landing_zone():
     # The party waiting at the edge of the clearing.
     for k, (model, x, z, yaw) in enumerate((("CommandoRanger", -20, 14, 130), ("CommandoUrban", -22, 9, 110),
                                             ("CommandoElite", -17, 18, 150))):
-        kids.append({"template": model, "name": "Waiting %d" % k, "position": [x, 0, z], "rotation": [0, yaw, 0]})
+        kids.append(figure("Waiting %d" % k, model, x, z, yaw, wave=(k == 0)))
     kids += [jeep("Jeep", -34, 26, 150), truck("Truck", 26, 34, -20)]
     for k, (x, z) in enumerate(((-30, 36), (-26, 34), (28, 32))):
         kids.append(part("Crate %d" % k, "Cube", mat([0.45, 0.36, 0.22], "planks", 0.5), (x, 0.5, z), (1.4, 1.0, 1.0),

@@ -7,7 +7,8 @@
 # 11 m/s; the forward drag and the body's drag a cruise near 21 m/s. The turn keys' strength against the
 # angular drag gives a quarter turn in about 3.5 s, hovering or cruising, and the craft stops turning within
 # half a second of letting go (the yaw's time constant is 1 / angularDrag). The sideways keys yaw it too,
-# through TurnForce: a quarter turn in about 6 s to the right, quicker to the left (the yaw shape is lopsided).
+# through TurnForce: a quarter turn in about 5 s to the right, quicker to the left (the yaw shape is lopsided),
+# and they ease off over a second, so the craft turns on about 30° after letting go.
 # tests/controls/heli_bot_test.cpp measures these on the template.
 FIXED_STEP = 0.02
 MASS = 1200.0

@@ -176,6 +176,9 @@ def helicopter():
     for name, centre, size in COLLIDERS[1:]:
         kids.append({"name": name, "layer": LAYER, "position": list(centre),
                      "components": [{"type": "BoxCollider", "size": list(size)}]})
+    # What the follow camera tracks: the craft's heading, a little above the skids so that the camera's
+    # obstacle rays start clear of the ground it stands on.
+    kids.append({"@id": "cameraTarget", "name": "Camera Target", "position": [0, 2, 0]})
     kids += [node("Body", (0, 0, 0), fuselage() + engine() + tail() + skids() + markings()),
              main_rotor(), tail_rotor(), trooper(), blast()]
     name, centre, size = COLLIDERS[0]

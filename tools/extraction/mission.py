@@ -40,14 +40,15 @@ def environment():
 
 
 def camera_rig():
-    # The default view is the flight view: 15 m behind the craft, looking down a little over it.
+    # The default view is the flight view: 15 m behind the craft, looking down a little over it. It follows
+    # the craft's "Camera Target" (its heading, 2 m above the skids).
     return {"@id": "rig", "name": "Camera Rig", "position": START, "components": [{
-        "type": "CameraManager", "target": "@helicopter", "isSmoothFollow": True, "moveSpeed": 8, "turnSpeed": 1.5,
+        "type": "CameraManager", "target": "@helicopter/Camera Target", "isSmoothFollow": True, "moveSpeed": 8, "turnSpeed": 1.5,
         "turnSpeedController": 5.5, "turnSmooth": 0.1, "ignoreLayers": 1,
         "cameraStates": [{"id": "Heli", "minAngle": -15, "maxAngle": 60, "pivotPosition": [0, 0, 0],
                           "cameraZ": -15, "cameraFov": 60, "updateType": "AfterFrame"}]}],
         "children": [{"name": "Pivot", "children": [
-            {"name": "Camera Holder", "position": [0, 5.5, -15],
+            {"name": "Camera Holder", "position": [0, 3.5, -15],
              "components": [{"type": "Shaker", "shakeDuration": 0.5, "shakeSpeed": 12, "shakeAmount": 0.4}],
              "children": [{"name": "Main Camera", "tag": "MainCamera", "components": [
                  {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 2500, "clearFlags": "Sky"},

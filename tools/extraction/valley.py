@@ -91,7 +91,7 @@ def slab(side, x, z, tx, tz, hw, thick, height, tilt, yaw_jitter=0.0):
 def walls():
     cliffs, slopes, pines, rocks = [], [], [], []
     k = 0
-    for (x, z, tx, tz) in polyline_samples(CENTRE, 34):
+    for (x, z, tx, tz) in polyline_samples(CENTRE, 45):
         hw = half_width(z)
         for side in (-1, 1):
             # The rock face: tall, steep, a little irregular.
@@ -103,9 +103,9 @@ def walls():
             shade = rng.uniform(0.85, 1.12)
             col = [c * shade for c in (ROCK if (k + side) % 3 else ROCK_DARK)]
             cliffs.append(solid("Cliff %d%s" % (k, "LR"[side > 0]), "Cube", mat(col, "concrete", 0.06), pos,
-                                (thick, height, rng.uniform(44, 56)), rot))
+                                (thick, height, rng.uniform(58, 68)), rot))
             # A crag standing out of the face.
-            if rng.random() < 0.7:
+            if rng.random() < 0.5:
                 cy = rng.uniform(45, 110)
                 face = hw + rng.uniform(6, 14) + cy * math.tan(math.radians(tilt))
                 nx, nz = tz * side, -tx * side
@@ -123,11 +123,11 @@ def walls():
             pos, rot = slab(side, x, z, tx, tz, hw, 24, sh, st, rng.uniform(-4, 4))
             fshade = rng.uniform(0.85, 1.15)
             slopes.append(solid("Slope %d%s" % (k, "LR"[side > 0]), "Cube",
-                                mat([c * fshade for c in FOREST], "grass", 0.08), pos, (24, sh, rng.uniform(40, 48)),
+                                mat([c * fshade for c in FOREST], "grass", 0.08), pos, (24, sh, rng.uniform(52, 60)),
                                 rot, shadows=False))
             # Pines on the slope's face.
             nx, nz = tz * side, -tx * side
-            for j in range(2):
+            for j in range(int(rng.random() < 0.8)):
                 v = rng.uniform(2, 26)
                 u = hw + v * math.tan(math.radians(st)) * 0.35 + rng.uniform(1, 5)
                 along = rng.uniform(-15, 15)
@@ -136,11 +136,10 @@ def walls():
                 m = mat(rng.choice(PINE), "grass", 0.3)
                 py = v * 0.35
                 pines.append(node("Pine %d%s%d" % (k, "LR"[side > 0], j), (px, py, pz), [
-                    part("Skirt", "Sphere", m, (0, h * 0.26, 0), (h * 0.5, h * 0.42, h * 0.5), shadows=False),
-                    part("Middle", "Sphere", m, (0, h * 0.52, 0), (h * 0.34, h * 0.34, h * 0.34), shadows=False),
-                    part("Top", "Capsule", m, (0, h * 0.76, 0), (h * 0.14, h * 0.22, h * 0.14), shadows=False)]))
+                    part("Skirt", "Sphere", m, (0, h * 0.24, 0), (h * 0.46, h * 0.4, h * 0.46), shadows=False),
+                    part("Top", "Capsule", m, (0, h * 0.6, 0), (h * 0.22, h * 0.4, h * 0.22), shadows=False)]))
             # Boulders on the floor by the wall.
-            if rng.random() < 0.45:
+            if rng.random() < 0.35:
                 u = hw - rng.uniform(2, 8)
                 if u - 4 > CORRIDOR + 3:
                     s = rng.uniform(3, 7)
@@ -174,7 +173,7 @@ def river():
     water = mat([0.2, 0.34, 0.4], "metal", 0.03)
     bank = mat([0.55, 0.5, 0.4], "dirt", 0.08)
     pts = []
-    for (x, z, tx, tz) in polyline_samples(CENTRE, 40):
+    for (x, z, tx, tz) in polyline_samples(CENTRE, 70):
         off = 14 * math.sin(z / 70.0)
         # round the base's apron and the clearing, on their right
         for (z0, z1, side_off) in ((60, 160, 42), (930, 850, 52)):
@@ -215,7 +214,7 @@ def broken_bridge(name, z, x_centre, yaw):
 
 def rocks_in_river(pts):
     out = []
-    for k in range(14):
+    for k in range(8):
         x, z = pts[rng.randrange(2, len(pts) - 3)]
         s = rng.uniform(1.2, 2.5)
         out.append(part("River Rock %d" % k, "Sphere", mat([0.45, 0.43, 0.4], "concrete", 0.3),
