@@ -168,8 +168,8 @@ def landing_zone():
     kids.append(node("Beacon", (34, 0, 52), [
         part("Smoke Pot", "Cylinder", DARK, (0, 0.5, 0), (1.4, 0.5, 1.4)),
         {"name": "Smoke Column", "position": [0, 1, 0], "rotation": [-90, 0, 0], "components": [{
-            "type": "ParticleSystem", "duration": 20, "looping": True, "emissionRate": 10, "lifetime": 26,
-            "startSpeed": 7, "startSize": 16, "startColor": [0.96, 0.66, 0.44, 0.32], "gravityModifier": -0.01,
+            "type": "ParticleSystem", "duration": 20, "looping": True, "emissionRate": 10, "lifetime": 22,
+            "startSpeed": 12, "startSize": 18, "startColor": [0.96, 0.66, 0.44, 0.32], "gravityModifier": -0.01,
             "maxParticles": 280, "shape": "cone", "shapeAngle": 9, "shapeRadius": 2, "randomSeed": 9}]},
     ]))
     kids.append(node("Radio Mast", (-42, 0, 62), [

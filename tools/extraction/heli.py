@@ -51,7 +51,7 @@ def skids():
 def fuselage():
     return [
         part("Cabin", "Capsule", OLIVE, (0, 1.8, 0.3), (2.3, 3.0, 2.3), rotation=(90, 0, 0)),
-        part("Cabin Roof", "Cube", OLIVE, (0, 2.75, -0.1), (1.9, 0.5, 3.6)),
+        part("Cabin Roof", "Capsule", OLIVE, (0, 2.72, -0.1), (1.95, 2.0, 0.7), rotation=(90, 0, 0)),
         part("Belly", "Capsule", BELLY, (0, 1.05, 0.2), (2.0, 2.6, 0.9), rotation=(90, 0, 0)),
         part("Nose Glass", "Sphere", GLASS, (0, 2.05, 2.55), (1.95, 1.35, 1.5)),
         part("Chin Glass", "Sphere", GLASS, (0, 1.25, 2.55), (1.5, 0.7, 1.1)),

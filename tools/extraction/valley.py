@@ -127,7 +127,7 @@ def walls():
                                 rot, shadows=False))
             # Pines on the slope's face.
             nx, nz = tz * side, -tx * side
-            for j in range(int(rng.random() < 0.8)):
+            for j in range(int(rng.random() < 0.85)):
                 v = rng.uniform(2, 26)
                 u = hw + v * math.tan(math.radians(st)) * 0.35 + rng.uniform(1, 5)
                 along = rng.uniform(-15, 15)
@@ -136,8 +136,9 @@ def walls():
                 m = mat(rng.choice(PINE), "grass", 0.3)
                 py = v * 0.35
                 pines.append(node("Pine %d%s%d" % (k, "LR"[side > 0], j), (px, py, pz), [
-                    part("Skirt", "Sphere", m, (0, h * 0.24, 0), (h * 0.46, h * 0.4, h * 0.46), shadows=False),
-                    part("Top", "Capsule", m, (0, h * 0.6, 0), (h * 0.22, h * 0.4, h * 0.22), shadows=False)]))
+                    part("Skirt", "Sphere", m, (0, h * 0.26, 0), (h * 0.5, h * 0.42, h * 0.5), shadows=False),
+                    part("Middle", "Sphere", m, (0, h * 0.52, 0), (h * 0.34, h * 0.34, h * 0.34), shadows=False),
+                    part("Top", "Capsule", m, (0, h * 0.76, 0), (h * 0.14, h * 0.22, h * 0.14), shadows=False)]))
             # Boulders on the floor by the wall.
             if rng.random() < 0.35:
                 u = hw - rng.uniform(2, 8)
