@@ -6,6 +6,7 @@
 #include "app/sandbox_types.h"
 #include "controls/controls_types.h"
 #include "enemy/enemy_types.h"
+#include "menus/menus_types.h"
 #include "mission/mission_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
@@ -42,6 +43,7 @@ void registerAllTypes(TypeRegistry& registry) {
     registerEnemyTypes(registry);
     registerControlsTypes(registry);
     registerSkydiveTypes(registry);
+    registerMenusTypes(registry);
     registerSoundTypes(registry);
     registerDemoTypes(registry);
     registerSandboxTypes(registry);
