@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 using namespace df;
 
 // Larger inputs are skipped: a level's navigation bake grows with its colliders, and the fuzzer needs many
-// inputs a second. The gameplay scene, the largest shipped file (about 120 KB), is within reach: it loads,
-// bakes its level and plays its frames in about 0.4 s in a sanitizer build.
-constexpr std::size_t kMaxInput = 128 * 1024;
+// inputs a second. The gameplay scene (about 140 KB) is within reach; the one larger shipped file, the
+// extraction's valley template, is played through the level template that places it.
+constexpr std::size_t kMaxInput = 192 * 1024;
 // Frames of play after loading, at 60 a second: eight fixed steps of 0.02 s.
 constexpr int kFrames = 10;
 constexpr float kFrameTime = 1.0f / 60.0f;

@@ -154,10 +154,7 @@ std::string describeLevels(const std::vector<int>& levels) {
 }
 
 bool levelOpen(const std::vector<int>& levels, int unlocked, int level) {
-    for (int before = unlocked; before < level; ++before) {
-        if (std::ranges::find(levels, before) != levels.end()) return false;
-    }
-    return true;
+    return std::ranges::none_of(levels, [&](int held) { return held >= unlocked && held < level; });
 }
 
 void registerMenuPlaceholderTypes(TypeRegistry& registry) {

@@ -207,10 +207,7 @@ void HeliBot::think() {
     const float distance = glm::length(flat(*m_aim - position));
     if (BotObjective* mark = m_mark.get(); mark && !mark->done() && distance <= mark->radius) {
         mark->markReached();
-        if (!m_lastMark) {
-            followMarks();
-            return think();
-        }
+        if (!m_lastMark) return think(); // on to the next mark
     }
     const float ground = clearance();
     const float groundY = skidHeight() - ground;
@@ -270,6 +267,11 @@ void HeliBot::send() {
             script.releaseKey(frame, kKeyNames[key]);
     }
     m_sent = m_want;
+}
+
+void HeliBot::onDisable() {
+    m_want = {};
+    send();
 }
 
 void HeliBot::update() {

@@ -51,6 +51,8 @@ public:
 
     void start() override;
     void update() override;
+    // Lets go of every key it holds: the scripted input outlives the craft, the level and the scene.
+    void onDisable() override;
 
 private:
     static constexpr std::size_t index(Key key) { return static_cast<std::size_t>(key); }

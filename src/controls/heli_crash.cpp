@@ -32,6 +32,9 @@ void HeliCrash::Crash() {
     log::info("Helicopter crashed");
     if (HelicopterController* craft = controller.get()) {
         craft->isBlast = true;
+        // The dead engine takes no more commands: an up or down key still held would otherwise set the engine
+        // force again, and its setter would spin the wreck's rotors back up.
+        craft->ControlPanel.reset();
         for (HeliRotorController* rotor : {craft->MainRotorController.get(), craft->SubRotorController.get()}) {
             if (rotor) rotor->setRotarSpeed(0.0f);
         }

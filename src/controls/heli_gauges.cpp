@@ -41,7 +41,8 @@ void HeliGauges::lateUpdate() {
     const glm::vec3 at = body->transform().position();
     if (Text* label = height.get()) {
         float above = at.y;
-        if (auto hit = PhysicsWorld::of(world()).raycast(at, {0.0f, -1.0f, 0.0f}, kMaxGroundRay, SkyDiver::kGroundLayers))
+        if (auto hit =
+                PhysicsWorld::of(world()).raycast(at, {0.0f, -1.0f, 0.0f}, kMaxGroundRay, SkyDiver::kGroundLayers))
             above = hit->distance;
         label->setText(DiveAltimeter::heightLabel(above));
     }

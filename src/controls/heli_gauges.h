@@ -26,12 +26,12 @@ public:
     static constexpr float kMaxGroundRay = 1000.0f;
 
     Handle<HelicopterController> craft;
-    Handle<Image> engineBar;       // a filled image: the engine force over its highest
-    Handle<Text> engineText;       // "ENGINE 72%"
-    Handle<Text> height;           // "24 m" above the ground below the craft
-    Handle<Text> speed;            // "88 km/h"
+    Handle<Image> engineBar;        // a filled image: the engine force over its highest
+    Handle<Text> engineText;        // "ENGINE 72%"
+    Handle<Text> height;            // "24 m" above the ground below the craft
+    Handle<Text> speed;             // "88 km/h"
     Handle<GameObject> destination; // the landing zone
-    Handle<Text> distance;         // "LZ 640 m"
+    Handle<Text> distance;          // "LZ 640 m"
     // A picture pointing up unturned: turned so that it points to the destination, seen from the craft as
     // it heads (straight ahead is up, to its right is right).
     Handle<Image> pointer;

@@ -167,9 +167,8 @@ void GameplayHud::showNorth(Image& mark, glm::vec2 half, float yawDegrees) {
 void GameplayHud::showMiniMap(const FpsPlayer& p) {
     const RectTransform* map = miniMap.get();
     // The map is the player's surroundings: a mission without the player on foot (a dive, a flight) has none.
-    if (GameObject* panel = map ? &miniMap.get()->gameObject() : nullptr;
-        panel && panel->activeSelf() && !p.gameObject().activeInHierarchy())
-        panel->setActive(false);
+    if (map && map->gameObject().activeSelf() && !p.gameObject().activeInHierarchy())
+        map->gameObject().setActive(false);
     std::size_t shown = 0;
     const Gameplay_Script_Handler* mission = Gameplay_Script_Handler::gsh;
     const LevelModel* level = mission ? mission->currentLevel() : nullptr;

@@ -1,6 +1,6 @@
 // GameplayHud: the heads-up display readings of a mission that the mission controller does not write: the
-// player's health bar, the rounds of the weapon drawn, whether the grenade counter shows, and the mini-map with the player
-// and the living enemies of the level being played; and the on-screen controls kept off under dialogs.
+// player's health bar, the rounds of the weapon drawn, whether the grenade counter shows, and the mini-map with the
+// player and the living enemies of the level being played; and the on-screen controls kept off under dialogs.
 #pragma once
 
 #include "platform/engine/component.h"

@@ -514,7 +514,6 @@ TEST(PanelInput, AKeyHeldWhenTheControlsGoAwayLetsGoOfItsCommand) {
     EXPECT_TRUE(scene.panel->IsSpeedup) << "still held: back on";
 }
 
-
 TEST(GernadeCountHandler, TheLabelShowsTheCountASecondAfterStartAndFollowsEachThrow) {
     CounterScene scene;
     scene.seconds(0.9);

@@ -234,5 +234,23 @@ TEST_F(HeliFlight, TheBotFliesTheMarksInOrderAndSetsDownOnTheLast) {
     EXPECT_LT(glm::length(body->velocity()), 0.3f) << "resting on its skids";
 }
 
+// The bot put away with a key down (the level goes at a mission's end, the scene at a retry): the keys it
+// pressed in the scripted input, which outlives them both, are let go of, or the next try would fly with them.
+TEST_F(HeliFlight, TheBotPutAwayLetsGoOfTheKeysItHeld) {
+    GameObject& o = world->createObject("Mark");
+    o.transform().setPosition({0.0f, 25.0f, 200.0f});
+    o.addComponent<BotObjective>().radius = 12.0f;
+    HeliBot& bot = body->gameObject().addComponent<HeliBot>();
+    frames(30);
+    ASSERT_TRUE(bot.holding(HeliBot::Key::Up)) << "lifting off";
+    ASSERT_TRUE(panel->IsSpeedup);
+    body->gameObject().setActive(false);
+    frames(2);
+    EXPECT_FALSE(TouchInput::of(*world).getButton(PanelInput::kUpButton));
+    EXPECT_FALSE(panel->IsSpeedup);
+    for (std::size_t key = 0; key < HeliBot::kKeyCount; ++key)
+        EXPECT_FALSE(bot.holding(static_cast<HeliBot::Key>(key))) << HeliBot::kKeyNames[key];
+}
+
 } // namespace
 } // namespace df

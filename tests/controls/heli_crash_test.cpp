@@ -1,9 +1,10 @@
 // What wrecks the helicopter and what counts as setting it down, on the real physics world: contacts
 // faster than the crash speed, lying turned over, and the landing zone's settle rule.
-#include "controls/controls_types.h"
 #include "controls/heli_crash.h"
-#include "controls/helicopter_controller.h"
 
+#include "controls/control_panel.h"
+#include "controls/controls_types.h"
+#include "controls/helicopter_controller.h"
 #include "mission/time_script.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -22,8 +23,8 @@
 namespace df {
 namespace {
 
-// A 100 kg box craft with its controller, rotors, engine sound, crash watch and an inactive blast, above a
-// floor whose top is at y = 0; a landing zone volume 10 m square and 3 m tall beside the origin.
+// A 100 kg box craft with its controller and its panel, rotors, engine sound, crash watch and an inactive
+// blast, above a floor whose top is at y = 0; a landing zone volume 10 m square and 3 m tall beside the origin.
 class Wreck : public test::PhysicsScene {
 protected:
     void SetUp() override {
@@ -44,6 +45,8 @@ protected:
         heli->HelicopterModel = body;
         heli->HelicopterSound = engine;
         heli->MainRotorController = rotor;
+        panel = &object("Control Panel", {}).addComponent<ControlPanel>();
+        heli->ControlPanel = panel;
         crash = &craft.addComponent<HeliCrash>();
         crash->controller = heli;
         crash->blast = blast;
@@ -74,6 +77,7 @@ protected:
     HeliRotorController* rotor = nullptr;
     GameObject* blast = nullptr;
     HelicopterController* heli = nullptr;
+    ControlPanel* panel = nullptr;
     HeliCrash* crash = nullptr;
     HeliLandingZone* zone = nullptr;
     int landings = 0;
@@ -128,8 +132,10 @@ TEST_F(Wreck, SetDownInsideTheZoneAndRestingItLandsOnceStoppingTheClock) {
     EXPECT_EQ(landings, 1);
     EXPECT_TRUE(zone->timer->Stop) << "the clock can't fail a landed mission";
     EXPECT_FALSE(crash->enabled()) << "nor can a knock on the pad afterwards";
-    crash->onCollisionEnter(Collision{});
+    dropAt({20.0f, 0.0f, 0.0f}, 0.3f, 12.0f);
     run(2.0);
+    EXPECT_FALSE(crash->crashed());
+    EXPECT_FALSE(heli->isBlast);
     EXPECT_EQ(landings, 1);
 }
 
@@ -155,6 +161,21 @@ TEST_F(Wreck, OutsideTheZoneMovingThroughItOrWreckedItNeverLands) {
     EXPECT_EQ(landings, 0);
 }
 
+// Whatever the person still holds after the crash, the wreck's engine stays dead.
+TEST_F(Wreck, TheWreckTakesNoMoreCommands) {
+    heli->setEngineForce(20.0f);
+    ASSERT_GT(rotor->RotarSpeed(), 0.0f);
+    crash->Crash();
+    panel->SpeedDownPressed();
+    steps(5);
+    panel->SpeedDownReleased();
+    panel->SpeedUpPressed();
+    steps(5);
+    EXPECT_EQ(rotor->RotarSpeed(), 0.0f) << "the held keys spun the wreck's rotors up again";
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_EQ(heli->EngineForce(), 20.0f);
+}
+
 TEST(HeliCrashFiles, ANegativeSpeedOrTimeIsRefusedNamingTheField) {
     registerTriggerTypes(TypeRegistry::global());
     struct Row {
@@ -162,9 +183,9 @@ TEST(HeliCrashFiles, ANegativeSpeedOrTimeIsRefusedNamingTheField) {
         const char* field;
         double value;
     };
-    for (const Row row : {Row{"HeliCrash", "crashSpeed", -1}, Row{"HeliCrash", "failDelay", -2},
-                          Row{"HeliCrash", "overturnedUp", 1.5}, Row{"HeliLandingZone", "settleSeconds", -1},
-                          Row{"HeliLandingZone", "restSpeed", -0.5}}) {
+    for (const Row row :
+         {Row{"HeliCrash", "crashSpeed", -1}, Row{"HeliCrash", "failDelay", -2}, Row{"HeliCrash", "overturnedUp", 1.5},
+          Row{"HeliLandingZone", "settleSeconds", -1}, Row{"HeliLandingZone", "restSpeed", -0.5}}) {
         SCOPED_TRACE(std::string(row.type) + "." + row.field);
         const TypeInfo* type = TypeRegistry::global().find(row.type);
         ASSERT_NE(type, nullptr);

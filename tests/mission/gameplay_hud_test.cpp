@@ -3,11 +3,11 @@
 // with the player and kept inside the map; in the shipped gameplay scene, a layout in which nothing
 // overlaps at the common window shapes, the on-screen controls kept off under every dialog and after the
 // mission's end, and the gun leaving the view when the player dies.
+#include "mission/gameplay_hud.h"
+
 #include "controls/gernade_count_handler.h"
 #include "controls/heli_gauges.h"
 #include "controls/helicopter_controller.h"
-#include "mission/gameplay_hud.h"
-
 #include "mission_scene.h"
 #include "platform/engine/math.h"
 #include "platform/graphics/mesh_renderer.h"
@@ -352,13 +352,13 @@ TEST_F(GameplayHudShipped, NothingOnTheScreenOverlapsAtCommonWindowShapes) {
 TEST_F(GameplayHudShipped, TheHelicopterScreenShowsItsOwnControlsAndReadingsApart) {
     play(7);
     confirm();
-    for (const char* path : {"Interface/Move Controls/Heli Controls", "Interface/Heli Gauges", "Interface/Heli Destination",
-                             "Interface/Weapon Controls/Pause Button"})
+    for (const char* path : {"Interface/Move Controls/Heli Controls", "Interface/Heli Gauges",
+                             "Interface/Heli Destination", "Interface/Weapon Controls/Pause Button"})
         EXPECT_TRUE(shown(path)) << path;
-    for (const char* path : {"Interface/Move Controls/Move Stick", "Interface/Combat Controls/Fire",
-                             "Interface/Combat Controls/Jump", "Interface/Health Bar",
-                             "Interface/Kill Counter", "Interface/Ammo Counter", "Interface/Cross Hair",
-                             "Interface/Grenade Counter", "Interface/Mini Map", "Interface/Weapon Controls/Throw Grenade"})
+    for (const char* path :
+         {"Interface/Move Controls/Move Stick", "Interface/Combat Controls/Fire", "Interface/Combat Controls/Jump",
+          "Interface/Health Bar", "Interface/Kill Counter", "Interface/Ammo Counter", "Interface/Cross Hair",
+          "Interface/Grenade Counter", "Interface/Mini Map", "Interface/Weapon Controls/Throw Grenade"})
         EXPECT_FALSE(shown(path)) << path;
     std::vector<std::string> paths = {"Interface/Heli Gauges", "Interface/Heli Destination",
                                       "Interface/Weapon Controls/Pause Button",
