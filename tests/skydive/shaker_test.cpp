@@ -89,7 +89,9 @@ TEST_F(ShakerTest, ShortShakeGlidesAmongRandomPointsThenBack) {
         const float away = glm::length(shake.path[i]);
         EXPECT_LE(away, 0.2f + 1e-5f) << "frame " << i;
         largest = std::max(largest, away);
-        if (i > 0) EXPECT_NE(shake.path[i], shake.path[i - 1]) << "frame " << i;
+        if (i > 0) {
+            EXPECT_NE(shake.path[i], shake.path[i - 1]) << "frame " << i;
+        }
     }
     EXPECT_GT(largest, 0.01f);
     // Back to rest within a second, and staying there.

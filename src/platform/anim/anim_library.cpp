@@ -53,4 +53,21 @@ std::shared_ptr<const AnimatorController> AnimLibrary::controller(std::string_vi
                });
 }
 
+namespace {
+
+template <class T>
+std::size_t releaseUnusedIn(std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache) {
+    return std::erase_if(cache, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+}
+
+} // namespace
+
+std::size_t AnimLibrary::releaseUnused() {
+    // Controllers first: each holds its pose clips, which are unused only once it has gone.
+    std::size_t released = releaseUnusedIn(m_controllers);
+    released += releaseUnusedIn(m_poseClips);
+    released += releaseUnusedIn(m_animationClips);
+    return released;
+}
+
 } // namespace df

@@ -29,6 +29,10 @@ public:
     std::shared_ptr<const PoseClip> poseClip(std::string_view name);
     std::shared_ptr<const AnimationClip> animationClip(std::string_view name);
 
+    // Lets go of every loaded asset that nothing but the library holds any more (the next request loads it
+    // again); a name that failed to load stays known as missing, so it is not reported twice. How many went.
+    std::size_t releaseUnused();
+
 private:
     template <class T, class Load>
     std::shared_ptr<const T> get(std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache,

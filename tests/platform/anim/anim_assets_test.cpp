@@ -95,5 +95,33 @@ TEST(ShippedAnimTest, EveryShippedControllerLoadsWithItsClips) {
     EXPECT_TRUE(log::captured().empty()) << log::captured().front().text;
 }
 
+TEST(ShippedAnimTest, ReleasingUnusedAssetsKeepsWhatIsHeldAndTheMissingNames) {
+    log::setEcho(false);
+    log::clearCaptured();
+    AnimLibrary library(fs::path(DF_SOURCE_DIR) / "assets");
+    const auto soldier = library.controller("Soldier");
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_FALSE(soldier->states.empty());
+    ASSERT_FALSE(soldier->states.front().clips.empty());
+    const auto soldierClip = soldier->states.front().clips.front().clip;
+    ASSERT_NE(soldierClip, nullptr);
+    std::weak_ptr<const AnimatorController> diver = library.controller("Diver");
+    std::weak_ptr<const AnimationClip> flight = library.animationClip("AeroplaneFlight");
+    ASSERT_FALSE(diver.expired());
+    ASSERT_FALSE(flight.expired());
+    EXPECT_EQ(library.animationClip("NoSuchClip"), nullptr);
+    ASSERT_EQ(log::captured().size(), 1u);
+
+    EXPECT_GE(library.releaseUnused(), 2u);
+    EXPECT_TRUE(diver.expired()) << "a controller nobody holds goes";
+    EXPECT_TRUE(flight.expired());
+    EXPECT_EQ(library.controller("Soldier"), soldier) << "a held controller stays";
+    EXPECT_EQ(library.poseClip(soldierClip->name), soldierClip) << "and so do its clips";
+    EXPECT_NE(library.animationClip("AeroplaneFlight"), nullptr) << "a released asset loads again";
+    EXPECT_EQ(library.animationClip("NoSuchClip"), nullptr);
+    EXPECT_EQ(log::captured().size(), 1u) << "a missing name is not reported again";
+    log::setEcho(true);
+}
+
 } // namespace
 } // namespace df
