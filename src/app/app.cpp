@@ -2,7 +2,7 @@
 #include "app/app.h"
 
 #include "app/bot_driver.h"
-#include "app/menu_placeholders.h"
+#include "app/levels.h"
 
 #include "app/type_registration.h"
 #include "app/window_front_end.h"
@@ -25,6 +25,7 @@
 #include "platform/services/analytics_service.h"
 #include "platform/services/device.h"
 #include "platform/services/quality_settings.h"
+#include "platform/ui/picture_library.h"
 #include "progress/my_game_constants.h"
 #include "sound/sound_manager_script.h"
 
@@ -124,6 +125,7 @@ void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool 
     PhysicsWorld::of(world);
     NavSystem::of(world);
     world.addSystem<AnimLibrary>(assetDir);
+    world.addSystem<PictureLibrary>(assetDir);
     auto& audio = world.addSystem<AudioSystem>(
         world, AudioOptions{.device = windowed ? AudioOptions::Device::OpenAl : AudioOptions::Device::Null,
                             .assetDir = assetDir});
@@ -219,7 +221,8 @@ int run(const CommandLine& options) {
         AdService::of(world).setFill(options.ads);
         if (options.touch) TouchInput::of(world).setTouchControlsVisible(true);
         if (window) addWindowSystems(world, *window);
-        if (bot) world.addSystem<BotDriver>(world);
+        // A run of one level plays it and ends on the menu it comes back to; a run of the menus plays on.
+        if (bot) world.addSystem<BotDriver>(world, !options.level);
         bringSoundManager(world, sceneName, *buildList);
         if (!world.loadSceneNow(sceneName)) {
             exitCode = 1;

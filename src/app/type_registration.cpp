@@ -2,7 +2,6 @@
 #include "app/type_registration.h"
 
 #include "app/demo_scene.h"
-#include "app/menu_placeholders.h"
 #include "app/sandbox_types.h"
 #include "controls/controls_types.h"
 #include "enemy/enemy_types.h"
@@ -47,7 +46,6 @@ void registerAllTypes(TypeRegistry& registry) {
     registerSoundTypes(registry);
     registerDemoTypes(registry);
     registerSandboxTypes(registry);
-    registerMenuPlaceholderTypes(registry);
 }
 
 } // namespace df::app

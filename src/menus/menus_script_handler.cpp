@@ -204,8 +204,11 @@ void Menus_Script_Handler::level_selection_initaliztion() {
 
 void Menus_Script_Handler::levelCheck() {
     playerPrefUnlockValue = world().prefs().getInt(MyGameConstants::unlockedLevelPref, 1);
-    const std::size_t open =
+    std::size_t open =
         static_cast<std::size_t>(std::clamp<int32_t>(playerPrefUnlockValue, 0, static_cast<int32_t>(level.size())));
+    // A level still to come has its button hidden; it does not keep the ones after it locked, so winning
+    // the last level before it opens the next one after it.
+    while (open > 0 && open < level.size() && level[open - 1] && !level[open - 1]->activeSelf()) ++open;
     for (std::size_t k = 0; k < open; ++k)
         if (GameObject* lock = lockOverlay(level[k])) lock->setActive(false);
 }
@@ -221,6 +224,8 @@ void Menus_Script_Handler::PlayLevel(int32_t n) {
     click();
     world().prefs().setInt(MyGameConstants::currentLevelPref, n);
     if (directStart(n)) {
+        // Leaving the menus is a safe moment: what they stored goes into a backup at the end of this frame.
+        world().prefs().backUp();
         AdService::of(world()).showInterstitial(kLevelStartInterstitial);
         setActive(loadingScreenObject, true);
         world().loadScene(kGamePlayScene);

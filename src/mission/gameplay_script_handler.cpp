@@ -351,6 +351,15 @@ Routine Gameplay_Script_Handler::LevelOver(bool isComplete, std::string failReas
     }
 }
 
+int32_t Gameplay_Script_Handler::nextLevelAfter(int32_t level) const {
+    // A level the scene does not hold yet is stepped over, so that winning the last one before it opens the
+    // next one after it; past the last level held, the count goes one on as before.
+    for (int32_t next = level + 1; next < static_cast<int32_t>(totalLevels.size()); ++next) {
+        if (totalLevels[static_cast<std::size_t>(next)]) return next;
+    }
+    return level + 1;
+}
+
 void Gameplay_Script_Handler::level_complete_dailoug() {
     if (level_complete_or_fail_event) return;
     level_complete_or_fail_event = true;
@@ -358,7 +367,7 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
     PrefsStore& prefs = world().prefs();
     const int unlocked = prefs.getInt(MyGameConstants::unlockedLevelPref, 1);
     if (prefs.getInt(MyGameConstants::currentLevelPref, 1) == unlocked) {
-        prefs.setInt(MyGameConstants::unlockedLevelPref, unlocked + 1);
+        prefs.setInt(MyGameConstants::unlockedLevelPref, nextLevelAfter(unlocked));
         unlockedLevel_Prefs = prefs.getInt(MyGameConstants::unlockedLevelPref, 1);
     }
     Device::of(world()).vibrate();

@@ -164,6 +164,8 @@ public:
 private:
     // The pause's delayed step: the stopped time scale and the pause advert, half a second on.
     Routine delayedPause();
+    // The level a completion of `level` unlocks: the next one the scene holds, or `level` + 1 past the last.
+    int32_t nextLevelAfter(int32_t level) const;
     // The item the chest of the level being played shows, or null.
     GameObject* chestItem() const;
     // The fail dialog; a non-null `reason` is written into the reason display, which is shown.

@@ -2,6 +2,7 @@
 // carries the menu music, the click and the mission's music and jingles through every scene load, and the
 // game always hears through exactly one place, the camera of the moment.
 #include "app/app.h"
+#include "menus/menus_script_handler.h"
 #include "mission/gameplay_script_handler.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
@@ -19,7 +20,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace df {
 namespace {
@@ -112,26 +116,36 @@ protected:
 TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryClick) {
     world().prefs().setInt(MyGameConstants::unlockedLevelPref, 2); // the depot: a mission with objectives
     ASSERT_TRUE(world().loadSceneNow("Splash")) << loggedLines();
-    m_game->runFrames(2);
+    // The splash moves on to the menu as it starts: its manager is there from its loading on.
     SoundManager_Script& made = manager();
-    // The splash's manager has no sliders: the stored defaults apply all the same.
-    for (std::size_t effects : {kClick, kJingle, kEffects})
-        EXPECT_FLOAT_EQ(made.source(effects)->volume(), SoundManager_Script::kDefaultVolume) << effects;
-    EXPECT_FLOAT_EQ(made.source(kMusic)->volume(), SoundManager_Script::kDefaultMusicVolume);
     EXPECT_FALSE(made.source(kMusic)->isPlaying()) << "the splash plays no music";
-    EXPECT_FALSE(managersListener().enabled()) << "the scene's camera hears outside a mission";
-    expectHearingFromTheCamera();
     const Handle<SoundManager_Script> first = &made;
 
     ASSERT_TRUE(runUntil([&] { return world().activeSceneName() == "MainMenu"; }, 2.0));
     m_game->runFrames(1);
     EXPECT_EQ(&manager(), first.get()) << "the splash's manager survived the load";
+    // Nothing was stored: the defaults apply.
+    for (std::size_t effects : {kClick, kJingle, kEffects})
+        EXPECT_FLOAT_EQ(manager().source(effects)->volume(), SoundManager_Script::kDefaultVolume) << effects;
     expectMusic("menu_music");
+    EXPECT_FALSE(managersListener().enabled()) << "the scene's camera hears outside a mission";
     expectHearingFromTheCamera();
 
-    tap("Interface/Level 2");
-    EXPECT_EQ(world().activeSceneName(), "GamePlay");
+    // The menu's road to level 2, each press with its click: play, the character, the level, and on
+    // weapon selection back to the owned weapon and select.
+    m_game->runFor(Menus_Script_Handler::kLoadingSeconds); // under the loading overlay
+    for (const auto& [operation, argument] : std::vector<std::pair<const char*, std::optional<Argument>>>{
+             {"playButton_new", {}}, {"SelectClicked", {}}, {"PlayLevel", 2}, {"LeftButtonPressed", {}}}) {
+        SCOPED_TRACE(operation);
+        letTheClickEnd();
+        m_game->tapCalling(operation, argument);
+        expectClick();
+    }
+    letTheClickEnd();
+    m_game->tapCalling("SelectButtonPressed");
     expectClick();
+    m_game->runFrames(1);
+    EXPECT_EQ(world().activeSceneName(), "GamePlay");
     m_game->runFrames(1);
     EXPECT_EQ(&manager(), first.get());
     expectMusic("gameplay_music");
@@ -153,9 +167,8 @@ TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryC
     expectMusic("menu_music");
     expectHearingFromTheCamera();
 
-    letTheClickEnd();
-    tap("Interface/Sandbox");
-    expectClick();
+    world().loadScene("Sandbox");
+    m_game->runFrames(1);
     EXPECT_EQ(world().activeSceneName(), "Sandbox");
     EXPECT_EQ(&manager(), first.get()) << "a scene without a manager keeps the one it has";
 }

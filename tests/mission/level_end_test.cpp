@@ -51,6 +51,18 @@ TEST_F(LevelEnd, CompletionPaysTheRewardAndUnlocksOnlyFromTheHighestLevel) {
     }
 }
 
+// A level the scene does not hold yet is stepped over: winning the one before it opens the one after it.
+TEST_F(LevelEnd, WinningTheLastLevelBeforeAMissingOneUnlocksTheNextLevelHeld) {
+    configure = [](MissionObjects& o) { o.gsh->totalLevels[2] = Handle<GameObject>(); };
+    storeCash(prefs(), 0);
+    prefs().setInt("SelectedLevelPrefs", 1);
+    prefs().setInt("UnlockedLevelsPrefs", 1);
+    load();
+    gsh().level_complete_dailoug();
+    EXPECT_EQ(prefs().getInt("UnlockedLevelsPrefs"), 3);
+    EXPECT_EQ(gsh().unlockedLevel_Prefs, 3);
+}
+
 TEST_F(LevelEnd, AFailWithinTwoSecondsOfTheLastKillWins) {
     storeCash(prefs(), 500);
     load();

@@ -204,7 +204,8 @@ TEST_P(RadioStationWin, TheScriptedPlayerClimbsTheHillAndBringsTheTransmitterDow
     EXPECT_LT(dish.transform().position().y, dishUp.y - 3.0f) << "the dish fell off the mast";
     EXPECT_EQ(textOf("Dialogs/Level Complete Dialog/Panel/Reward/Reward Cash/Cash"), "1600");
     EXPECT_EQ(MyGameConstants::getCash(), cash + 1600);
-    EXPECT_EQ(game().world().prefs().getInt(MyGameConstants::unlockedLevelPref), 6);
+    // The next mission the game holds: the sixth is not built yet, so the seventh opens.
+    EXPECT_EQ(game().world().prefs().getInt(MyGameConstants::unlockedLevelPref), 7);
 }
 
 const auto kSeeds = ::testing::Values(1u, 2u, 3u, 4u, 5u);

@@ -1,5 +1,6 @@
 // The game's safe moments, played on the shipped game with a progress file: leaving the menus for a level
 // and each end of a mission (complete or fail) leave a backup holding what the game had stored by then.
+#include "menus/menus_script_handler.h"
 #include "mission/gameplay_script_handler.h"
 #include "platform/engine/prefs_store.h"
 #include "progress/my_game_constants.h"
@@ -78,7 +79,11 @@ TEST_F(SafeMomentBackups, LeavingTheMenusAndCompletingALevelEachLeaveABackup) {
     m_game->runFrames(2);
     EXPECT_FALSE(fs::exists(backup(1))) << "showing the menu is no safe moment";
 
-    m_game->tap("Interface/Level 1");
+    m_game->runFor(Menus_Script_Handler::kLoadingSeconds); // under the loading overlay
+    m_game->tapCalling("playButton_new");
+    m_game->tapCalling("SelectClicked");
+    EXPECT_FALSE(fs::exists(backup(1))) << "choosing a character is no safe moment";
+    m_game->tapCalling("PlayLevel", 1); // level 1 starts at once
     m_game->runFrames(1);
     ASSERT_EQ(world().activeSceneName(), "GamePlay");
     EXPECT_EQ(newest("SelectedLevelPrefs"), 1);

@@ -13,16 +13,20 @@
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
 #include "platform/nav/nav_cache.h"
+#include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_event_system.h"
 #include "progress/my_game_constants.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -110,6 +114,29 @@ public:
     // both frames run.
     void tap(std::string_view path, int finger = 9) {
         script().touchDown(frame() + 1, finger, centreOf(path)).touchUp(frame() + 2, finger);
+        runFrames(2);
+    }
+
+    // The button a person could press now whose click calls `operation` (with the fixed `argument`, when
+    // given): shown, answering and not covered at its centre. The test ends naming the operation when
+    // there is none.
+    Button& buttonCalling(std::string_view operation, std::optional<Argument> argument = {}) {
+        const UiEventSystem& ui = UiEventSystem::of(*m_world);
+        for (Button* button : m_world->findObjectsOfType<Button>()) {
+            const bool calls = std::ranges::any_of(button->onClick.bindings(), [&](const EventBinding& b) {
+                return b.op && b.op->name() == operation && (!argument || (!b.dynamic && b.argument == *argument));
+            });
+            const RectTransform* rect = button->gameObject().getComponent<RectTransform>();
+            if (calls && rect && ui.controlAt(rect->screenRect().center()) == button) return *button;
+        }
+        throw std::runtime_error("no button to press that calls " + std::string(operation) +
+                                 (argument ? "(" + argument->toJson().dump() + ")" : std::string()));
+    }
+    // A finger's tap on that button, as tap() taps an element.
+    void tapCalling(std::string_view operation, std::optional<Argument> argument = {}, int finger = 9) {
+        const glm::vec2 at =
+            buttonCalling(operation, argument).gameObject().getComponent<RectTransform>()->screenRect().center();
+        script().touchDown(frame() + 1, finger, at).touchUp(frame() + 2, finger);
         runFrames(2);
     }
 

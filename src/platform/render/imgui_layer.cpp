@@ -6,6 +6,7 @@
 #include "platform/render/ui_painter.h"
 #include "platform/render/window.h"
 #include "platform/services/ad_service.h"
+#include "platform/ui/picture_library.h"
 #include "platform/ui/ui_event_system.h"
 
 #include <epoxy/gl.h>
@@ -13,6 +14,9 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <SDL.h>
+
+#include <cstdint>
+#include <memory>
 
 namespace df {
 namespace {
@@ -74,7 +78,32 @@ void ImGuiLayer::handleEvent(const SDL_Event& event) {
     }
 }
 
+void* ImGuiLayer::pictureTexture(std::string_view name) {
+    if (auto it = m_pictureTextures.find(name); it != m_pictureTextures.end())
+        return reinterpret_cast<void*>(static_cast<std::intptr_t>(it->second));
+    GLuint texture = 0;
+    PictureLibrary* library = m_world->system<PictureLibrary>();
+    if (const std::shared_ptr<const Picture> picture = library ? library->picture(name) : nullptr) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->size.x, picture->size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture->pixels.data());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    }
+    m_pictureTextures.emplace(std::string(name), texture);
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(texture));
+}
+
 ImGuiLayer::~ImGuiLayer() {
+    for (const auto& [name, texture] : m_pictureTextures) {
+        if (texture != 0) glDeleteTextures(1, &texture);
+    }
     m_window->removeEventListener(m_listener);
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(m_context);
@@ -117,7 +146,8 @@ void ImGuiLayer::drawStep() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
 
-    UiPainter painter(*ImGui::GetBackgroundDrawList(), m_fonts, screen.y);
+    UiPainter painter(*ImGui::GetBackgroundDrawList(), m_fonts, screen.y,
+                      [this](std::string_view name) { return pictureTexture(name); });
     painter.paint(*m_world);
     // The adverts go over the game's interface and under the developer windows, which stay usable.
     if (const AdService* ads = m_world->system<AdService>())

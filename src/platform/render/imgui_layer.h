@@ -9,6 +9,10 @@
 #include "platform/render/ui_ad_overlay.h"
 #include "platform/render/ui_fonts.h"
 
+#include <map>
+#include <string>
+#include <string_view>
+
 struct ImGuiContext;
 union SDL_Event;
 
@@ -44,6 +48,9 @@ public:
 
 private:
     void handleEvent(const SDL_Event& event);
+    // The texture of a picture of the world's PictureLibrary, made on first use and kept for the layer's
+    // life; null when there is no library or the picture cannot be read (reported once by the library).
+    void* pictureTexture(std::string_view name);
 
     World* m_world;
     Window* m_window;
@@ -56,6 +63,7 @@ private:
     DevInspector m_inspector;
     bool m_showFrameTime = false;
     bool m_showInspector = false;
+    std::map<std::string, unsigned, std::less<>> m_pictureTextures; // GL names, 0 for a picture that failed
 };
 
 } // namespace df

@@ -122,10 +122,10 @@ void UiPainter::paintElement(const RectTransform& element) {
         SpriteDrawing drawing = spriteDrawing(s, r);
         turn(drawing.pieces, r.center(), degrees);
         fillPolygons(drawing.pieces, color, drawing.smoothPieces);
-        const ImU32 c = toColor(color);
-        if ((c & IM_COL32_A_MASK) == 0) return;
+        if ((toColor(color) & IM_COL32_A_MASK) == 0) return;
         std::vector<ImVec2> points;
         for (const ShapeLine& line : drawing.lines) {
+            const ImU32 c = toColor(glm::vec4(glm::vec3(color) * line.shade, color.a));
             points.clear();
             for (glm::vec2 p : line.points) {
                 const glm::vec2 q = toImGui(degrees == 0.0f ? p : turnClockwise(p, r.center(), degrees));
@@ -136,7 +136,22 @@ void UiPainter::paintElement(const RectTransform& element) {
         }
     };
 
-    if (const Image* image = object.getComponent<Image>(); image && image->isActiveAndEnabled()) {
+    const Image* image = object.getComponent<Image>();
+    void* picture = image && image->isActiveAndEnabled() && !image->picture.empty() && m_pictures
+                        ? m_pictures(image->picture)
+                        : nullptr;
+    if (picture) {
+        // The picture's top left at the rect's top left, turned with the image.
+        const glm::vec2 corners[4] = {{rect.min.x, rect.max.y}, rect.max, {rect.max.x, rect.min.y}, rect.min};
+        ImVec2 at[4];
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec2 p = toImGui(
+                image->rotation == 0.0f ? corners[i] : turnClockwise(corners[i], rect.center(), image->rotation));
+            at[i] = ImVec2(p.x, p.y);
+        }
+        m_list->AddImageQuad(picture, at[0], at[1], at[2], at[3], ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
+                             ImVec2(0, 1), toColor(image->color * tint));
+    } else if (image && image->isActiveAndEnabled()) {
         const Sprite* sprite = image->sprite.empty() ? nullptr : SpriteCatalog::find(image->sprite);
         const SpriteShape s = sprite ? sprite->shape : SpriteShape::Rectangle;
         const glm::vec4 color = image->color * (sprite ? sprite->tint : glm::vec4(1.0f)) * tint;

@@ -1,6 +1,6 @@
 // Draws the game's interface into an ImGui draw list: every element of the enabled canvases in the event
-// system's draw order (images and their sprites and fills, texts, the controls' visuals, on-screen sticks
-// and buttons).
+// system's draw order (images and their sprites, pictures and fills, texts, the controls' visuals,
+// on-screen sticks and buttons).
 #pragma once
 
 #include "platform/engine/world.h"
@@ -9,6 +9,8 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 struct ImDrawList;
 
@@ -20,10 +22,13 @@ struct UiRect;
 
 class UiPainter {
 public:
+    // The texture of a picture by name, or null when it cannot be shown (the image then draws its sprite).
+    using PictureTextures = std::function<void*(std::string_view name)>;
+
     // `screenHeight` is the window's height in the kit's pixels: it turns the kit's y-up coordinates into
     // ImGui's y-down ones.
-    UiPainter(ImDrawList& list, const UiFonts& fonts, float screenHeight)
-        : m_list(&list), m_fonts(&fonts), m_height(screenHeight) {}
+    UiPainter(ImDrawList& list, const UiFonts& fonts, float screenHeight, PictureTextures pictures = {})
+        : m_list(&list), m_fonts(&fonts), m_height(screenHeight), m_pictures(std::move(pictures)) {}
 
     void paint(World& world);
     void paintElement(const RectTransform& element);
@@ -39,6 +44,7 @@ private:
     ImDrawList* m_list;
     const UiFonts* m_fonts;
     float m_height;
+    PictureTextures m_pictures;
 };
 
 } // namespace df

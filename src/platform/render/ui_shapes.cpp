@@ -149,6 +149,16 @@ Band arcBand(const UiRect& r) {
 }
 ConvexPolygon arcPoint(const UiRect& r) { return {at(r, 0.38f, 0.75f), at(r, 0.62f, 0.75f), at(r, 0.5f, 1.0f)}; }
 
+// The coin: its rim along the edge of the disc and a thinner ring inside, both darker than the face.
+constexpr float kCoinRimShade = 0.62f;
+constexpr float kCoinRingShade = 0.78f;
+Band coinRim(const UiRect& r) {
+    return {r.center(), r.size() * 0.5f, std::min(r.size().x, r.size().y) * 0.11f, 0.0f, 2.0f * kPi};
+}
+Band coinRing(const UiRect& r) {
+    return {r.center(), r.size() * 0.33f, std::min(r.size().x, r.size().y) * 0.045f, 0.0f, 2.0f * kPi};
+}
+
 } // namespace
 
 glm::vec2 turnClockwise(glm::vec2 p, glm::vec2 centre, float degrees) {
@@ -186,6 +196,16 @@ SpriteDrawing spriteDrawing(SpriteShape shape, const UiRect& r, float segmentPix
         out.pieces = spriteShape(shape, r, segmentPixels);
         out.smoothPieces = false;
         break;
+    case SpriteShape::Coin: {
+        out.pieces.push_back(ellipse(r, segmentPixels));
+        ShapeLine rim = bandLine(coinRim(r), segmentPixels);
+        rim.shade = kCoinRimShade;
+        ShapeLine ring = bandLine(coinRing(r), segmentPixels);
+        ring.shade = kCoinRingShade;
+        out.lines.push_back(std::move(rim));
+        out.lines.push_back(std::move(ring));
+        break;
+    }
     default: out.pieces = spriteShape(shape, r, segmentPixels); break;
     }
     return out;
@@ -251,6 +271,7 @@ std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& r, float
         bandPieces(out, arcBand(r), segmentPixels);
         out.push_back(arcPoint(r));
         break;
+    case SpriteShape::Coin: out.push_back(ellipse(r, segmentPixels)); break; // one colour: the face and rim alike
     }
     return out;
 }

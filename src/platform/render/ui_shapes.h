@@ -21,11 +21,13 @@ using ConvexPolygon = std::vector<glm::vec2>;
 // The shape filling `rect`, stretched to it, as convex pieces (curves in segments of about `segmentPixels`).
 std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& rect, float segmentPixels = 4.0f);
 
-// A thick line through `points`, `width` pixels across; a closed one runs back to its first point.
+// A thick line through `points`, `width` pixels across; a closed one runs back to its first point. Its
+// colour is the sprite's with red, green and blue times `shade` (a coin's darker rim).
 struct ShapeLine {
     std::vector<glm::vec2> points;
     bool closed = false;
     float width = 1.0f;
+    float shade = 1.0f;
 };
 
 // A sprite as the window draws it whole: its bands as thick lines along their middles (a band drawn as

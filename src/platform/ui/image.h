@@ -1,4 +1,4 @@
-// On-screen images: a colour, a sprite and, for bars and timers, a filled part.
+// On-screen images: a colour, a sprite or a picture and, for bars and timers, a filled part.
 #pragma once
 
 #include "platform/engine/schema.h"
@@ -22,6 +22,9 @@ public:
 
     glm::vec4 color{1.0f};
     std::string sprite; // a name from the sprite catalog; empty draws a plain rectangle
+    // A picture file (assets/pictures/<name>.png) drawn stretched to the rectangle in place of the sprite,
+    // the colour tinting it. Drawn whole: the fill settings leave it be.
+    std::string picture;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     // Where the fill starts: for Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; the radial
@@ -39,6 +42,7 @@ public:
     // Clamped to 0..1.
     void setFillAmount(float amount);
     void setSprite(const std::string& name) { sprite = name; }
+    void setPicture(const std::string& name) { picture = name; }
 
     void awake() override;
 

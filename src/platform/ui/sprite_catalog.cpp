@@ -9,6 +9,7 @@ namespace {
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kOn{0.35f, 0.85f, 0.35f, 1.0f};
 constexpr glm::vec4 kOff{0.45f, 0.45f, 0.45f, 1.0f};
+constexpr glm::vec4 kGold{1.0f, 0.78f, 0.2f, 1.0f};
 
 constexpr std::array kSprites{
     Sprite{"UISprite", SpriteShape::RoundedRectangle, kWhite},
@@ -26,6 +27,7 @@ constexpr std::array kSprites{
     Sprite{"Target", SpriteShape::Target, kWhite},
     Sprite{"Grenade", SpriteShape::Grenade, kWhite},
     Sprite{"DamageArc", SpriteShape::Arc, kWhite},
+    Sprite{"Coin", SpriteShape::Coin, kGold},
     Sprite{"ButtonOn", SpriteShape::RoundedRectangle, kOn},
     Sprite{"ButtonOff", SpriteShape::RoundedRectangle, kOff},
 };

@@ -12,6 +12,7 @@ namespace df {
 
 // Target: a ring with four ticks and a centre dot (a sight). Grenade: a hand grenade, its lever to the right.
 // Arc: a curved band across the top of its rectangle with a point in its middle, pointing up (a hit marker).
+// Coin: a disc with a darker rim and a darker ring inside it (cash).
 enum class SpriteShape : std::uint8_t {
     Rectangle,
     RoundedRectangle,
@@ -24,6 +25,7 @@ enum class SpriteShape : std::uint8_t {
     Target,
     Grenade,
     Arc,
+    Coin,
 };
 
 struct Sprite {

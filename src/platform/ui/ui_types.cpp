@@ -1,10 +1,13 @@
 // The interface's schemas: the fields files set and the operations events bind.
 #include "platform/ui/ui_types.h"
 
+#include "platform/engine/asset_catalog.h"
+#include "platform/engine/json_reader.h"
 #include "platform/engine/schema.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/picture_library.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/sprite_catalog.h"
@@ -68,6 +71,7 @@ void Text::describe(TypeBuilder<Text>& type) {
 void Image::describe(TypeBuilder<Image>& type) {
     type.field("color", &Image::color)
         .asset("sprite", &Image::sprite, "sprite")
+        .asset("picture", &Image::picture, "picture")
         .enumField("imageType", &Image::type, {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}})
         .enumField("fillMethod", &Image::fillMethod,
                    {{"Horizontal", FillMethod::Horizontal},
@@ -80,7 +84,8 @@ void Image::describe(TypeBuilder<Image>& type) {
         .field("raycastTarget", &Image::raycastTarget)
         .field("rotation", &Image::rotation)
         .op("setFillAmount", &Image::setFillAmount)
-        .op("setSprite", &Image::setSprite);
+        .op("setSprite", &Image::setSprite)
+        .op("setPicture", &Image::setPicture);
 }
 
 void Button::describe(TypeBuilder<Button>& type) {
@@ -120,6 +125,15 @@ void TextMesh::describe(TypeBuilder<TextMesh>& type) {
 void registerUiTypes(TypeRegistry& registry) {
     registry.assets().addKind("sprite", [](const std::filesystem::path&, std::string_view name) {
         return SpriteCatalog::find(name) != nullptr;
+    });
+    registry.assets().addKind("picture", AssetCatalog::filesIn("pictures", ".png"));
+    registry.assets().addFolder("pictures", [](AssetCheck& check, const std::filesystem::path& relative) {
+        const std::string display = check.displayName(relative);
+        if (relative.extension() != ".png") {
+            check.add({display, "", "a picture <name>.png", jsonQuote(relative.filename().string())});
+            return;
+        }
+        check.add(loadPicture(check.assetDir() / relative, display).errors());
     });
     registry.component<Canvas>("Canvas");
     registry.component<RectTransform>("RectTransform");

@@ -11,11 +11,13 @@
 #include "platform/services/ad_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/picture_library.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_types.h"
 #include "platform/engine/schema.h"
 #include "support/display.h"
+#include "support/temp_dir.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -290,6 +292,73 @@ TEST_F(ImGuiLayerTest, AHalfFilledImageCoversAboutHalfItsRect) {
     bar.setFillAmount(0.0f);
     const RgbaImage empty = draw();
     EXPECT_FALSE(red(pixel(empty, 150, 150)));
+}
+
+TEST_F(ImGuiLayerTest, APictureFillsItsRectUprightTintedByTheImagesColour) {
+    // Four quadrants of 4x4 pixels: red top left, green top right, blue bottom left, white bottom right.
+    test::TempDir assets("imgui-picture");
+    RgbaImage quadrants;
+    quadrants.size = {8, 8};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool right = x >= 4;
+            const bool bottom = y >= 4;
+            const glm::u8vec4 c = !bottom ? (right ? glm::u8vec4(0, 255, 0, 255) : glm::u8vec4(255, 0, 0, 255))
+                                          : (right ? glm::u8vec4(255) : glm::u8vec4(0, 0, 255, 255));
+            quadrants.pixels.insert(quadrants.pixels.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(writePng(assets / "pictures" / "card.png", quadrants, error)) << error;
+    world.addSystem<PictureLibrary>(assets.path());
+
+    Image& card = element("Card", {100, 100}, {200, 100}).addComponent<Image>();
+    card.picture = "card";
+    card.sprite = "Circle";                                          // a picture takes the sprite's place
+    const auto at = [](const RgbaImage& image, float fx, float fy) { // fractions of the card, y up
+        return pixel(image, 100 + static_cast<int>(fx * 200.0f), 100 + static_cast<int>(fy * 100.0f));
+    };
+    const RgbaImage shown = draw();
+    EXPECT_EQ(at(shown, 0.25f, 0.75f), glm::u8vec4(255, 0, 0, 255)) << "top left";
+    EXPECT_EQ(at(shown, 0.75f, 0.75f), glm::u8vec4(0, 255, 0, 255)) << "top right";
+    EXPECT_EQ(at(shown, 0.25f, 0.25f), glm::u8vec4(0, 0, 255, 255)) << "bottom left";
+    EXPECT_EQ(at(shown, 0.75f, 0.25f), glm::u8vec4(255)) << "bottom right";
+    EXPECT_EQ(at(shown, 0.02f, 0.02f), glm::u8vec4(0, 0, 255, 255)) << "the corner a circle leaves out";
+    EXPECT_EQ(pixel(shown, 95, 150), glm::u8vec4(0, 0, 0, 255)) << "nothing outside the rect";
+
+    card.color = {1, 0, 0, 1};
+    const RgbaImage tinted = draw();
+    EXPECT_EQ(at(tinted, 0.75f, 0.25f), glm::u8vec4(255, 0, 0, 255)) << "white times red";
+    EXPECT_EQ(at(tinted, 0.75f, 0.75f), glm::u8vec4(0, 0, 0, 255)) << "green times red";
+
+    // A picture that cannot be read draws the sprite in its place, and is reported once.
+    log::clearCaptured();
+    card.picture = "missing";
+    card.color = {1, 1, 1, 1};
+    draw();
+    const RgbaImage fallback = draw();
+    EXPECT_EQ(at(fallback, 0.5f, 0.5f), glm::u8vec4(255)) << "the circle's middle";
+    EXPECT_EQ(at(fallback, 0.02f, 0.02f), glm::u8vec4(0, 0, 0, 255)) << "outside the circle";
+    int reports = 0;
+    for (const LogLine& line : log::captured()) reports += line.text.find("pictures/missing.png") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(ImGuiLayerTest, ACoinIsAGoldDiscWithADarkerRimAndRing) {
+    Image& coin = element("Coin", {100, 100}, {100, 100}).addComponent<Image>();
+    coin.sprite = "Coin";
+    const RgbaImage image = draw();
+    const glm::u8vec4 face = pixel(image, 150, 150);
+    const glm::u8vec4 between = pixel(image, 150, 186); // between the ring (a third out) and the rim
+    const glm::u8vec4 ring = pixel(image, 150, 182);
+    const glm::u8vec4 rim = pixel(image, 150, 196);
+    EXPECT_GT(face.r, 230);
+    EXPECT_GT(face.g, 170);
+    EXPECT_LT(face.b, 80) << "gold from the sprite's own tint, on a white image";
+    EXPECT_EQ(between, face);
+    EXPECT_LT(ring.r, face.r - 30);
+    EXPECT_LT(rim.r, ring.r - 20) << "the rim darker still";
+    EXPECT_EQ(pixel(image, 103, 103), glm::u8vec4(0, 0, 0, 255)) << "round: the rect's corner stays clear";
 }
 
 TEST_F(ImGuiLayerTest, TheAdvertsCloseButtonEndsItWithoutPaying) {
