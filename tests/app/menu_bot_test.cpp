@@ -62,6 +62,7 @@ json button(const std::string& id, const std::string& name, float x, float y, js
             {"children", std::move(children)}};
 }
 
+// Lists are written as json::array: a braced list of one json value is that value itself to some compilers.
 // The menu: a main panel with play; a character screen with select; a level selection of four cards, each
 // with its lock as its first child (level 3's card hidden, as for a level the game does not hold yet),
 // drawn over the character screen without covering its select; a weapon selection with two weapons, its
@@ -71,9 +72,9 @@ std::string menuScene() {
     json levelRefs = json::array();
     for (int n = 1; n <= 4; ++n) {
         const std::string id = "l" + std::to_string(n);
-        json lock = {{"name", "Lock"}, {"components", {rect(0, 0, 40, 40), {{"type", "Image"}, {"sprite", "Lock"}}}}};
+        json lock = {{"name", "Lock"}, {"components", json::array({rect(0, 0, 40, 40), {{"type", "Image"}, {"sprite", "Lock"}}})}};
         json card = button(id, "Card " + std::string(1, static_cast<char>('A' + n - 1)), -450.0f + 220.0f * n, 250,
-                           {binding("@menu:Menus_Script_Handler", "PlayLevel", n)}, {lock});
+                           json::array({binding("@menu:Menus_Script_Handler", "PlayLevel", n)}), json::array({lock}));
         if (n == 3) card["active"] = false;
         levels.push_back(card);
         levelRefs.push_back("@" + id);
@@ -90,23 +91,23 @@ std::string menuScene() {
                            {"level_selection", "@levels"},
                            {"WeaponSelection", "@weapons"},
                            {"level", levelRefs}}};
-    json panel = {{"@id", "main"}, {"name", "Panel"}, {"components", {fullScreen()}}};
-    panel["children"] = {
-        button("play", "Big Green", 0, 0,
-               {binding("@menu:Menus_Script_Handler", "playButton_new"), binding("@characters", "SetActive", true)})};
-    menu["children"] = {panel};
+    json panel = {{"@id", "main"}, {"name", "Panel"}, {"components", json::array({fullScreen()})}};
+    panel["children"] = json::array({button(
+        "play", "Big Green", 0, 0,
+        json::array({binding("@menu:Menus_Script_Handler", "playButton_new"), binding("@characters", "SetActive", true)}))});
+    menu["children"] = json::array({panel});
 
     json characters = {{"@id", "characters"}, {"name", "Characters"}};
     characters["components"] = {
         fullScreen(), {{"type", "RobotSelectionHandler"}, {"selectButton", "@choose"}, {"buyButton", "@buy"}}};
     characters["children"] = {
-        button("choose", "Thumb", 0, -250, {binding("@characters:RobotSelectionHandler", "SelectClicked")}),
-        button("buy", "Wallet", 300, -250, {binding("@characters:RobotSelectionHandler", "BuyClicked")})};
-    json characterCanvas = {{"name", "Character Canvas"}, {"components", {canvas(10)}}};
-    characterCanvas["children"] = {characters};
+        button("choose", "Thumb", 0, -250, json::array({binding("@characters:RobotSelectionHandler", "SelectClicked")})),
+        button("buy", "Wallet", 300, -250, json::array({binding("@characters:RobotSelectionHandler", "BuyClicked")}))};
+    json characterCanvas = {{"name", "Character Canvas"}, {"components", json::array({canvas(10)})}};
+    characterCanvas["children"] = json::array({characters});
 
     json levelSelection = {{"@id", "levels"}, {"name", "Levels"}, {"active", false}};
-    levelSelection["components"] = {canvas(20)};
+    levelSelection["components"] = json::array({canvas(20)});
     levelSelection["children"] = levels;
 
     json weapons = {{"@id", "weapons"}, {"name", "Weapons"}, {"active", false}};
@@ -118,10 +119,10 @@ std::string menuScene() {
                               {"_loadingObject", "@loading"},
                               {"_prices", {0, 2200}}}};
     const std::string script = "@weapons:WeaponSelectionScript";
-    weapons["children"] = {button("select", "Go", 0, -100, {binding(script, "SelectButtonPressed")}),
-                           button("wbuy", "Pay", 0, -100, {binding(script, "BuyWeapon")}),
-                           button("left", "West", -400, 0, {binding(script, "LeftButtonPressed")}),
-                           button("right", "East", 400, 0, {binding(script, "RightButtonPressed")})};
+    weapons["children"] = {button("select", "Go", 0, -100, json::array({binding(script, "SelectButtonPressed")})),
+                           button("wbuy", "Pay", 0, -100, json::array({binding(script, "BuyWeapon")})),
+                           button("left", "West", -400, 0, json::array({binding(script, "LeftButtonPressed")})),
+                           button("right", "East", 400, 0, json::array({binding(script, "RightButtonPressed")}))};
 
     json loading = {{"@id", "loading"}, {"name", "Loading"}};
     loading["components"] = {canvas(60), fullScreen(), {{"type", "Image"}, {"raycastTarget", true}}};
