@@ -168,7 +168,7 @@ void Menus_Script_Handler::lateUpdate() {
 // --- Main menu and level selection
 
 void Menus_Script_Handler::click() {
-    if (SoundManager_Script* sound = soundManager()) sound->buttonClickSound();
+    SoundManager_Script::playClick();
 }
 
 void Menus_Script_Handler::playButton_new() {

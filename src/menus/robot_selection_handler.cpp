@@ -42,7 +42,7 @@ bool showing(const Handle<GameObject>& object) {
 }
 
 void clickSound() {
-    if (SoundManager_Script* sound = SoundManager_Script::_instance.get()) sound->buttonClickSound();
+    SoundManager_Script::playClick();
 }
 
 // Element `index` of a per-character list, or null outside it.

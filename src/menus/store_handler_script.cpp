@@ -109,7 +109,7 @@ void StoreHandlerScript::RewardedVideoComplete() {
 }
 
 void StoreHandlerScript::click() {
-    if (SoundManager_Script* sound = SoundManager_Script::_instance.get()) sound->buttonClickSound();
+    SoundManager_Script::playClick();
 }
 
 void StoreHandlerScript::requestVideo() {

@@ -312,7 +312,7 @@ void WeaponSelectionScript::showCash() const {
 }
 
 void WeaponSelectionScript::click() const {
-    if (SoundManager_Script* sound = SoundManager_Script::_instance.get()) sound->buttonClickSound();
+    SoundManager_Script::playClick();
 }
 
 } // namespace df

@@ -74,7 +74,7 @@ void setComponentObjectActive(const Handle<T>& component, bool active) {
 SoundManager_Script* soundManager() { return SoundManager_Script::_instance.get(); }
 
 void clickSound() {
-    if (SoundManager_Script* sound = soundManager()) sound->buttonClickSound();
+    SoundManager_Script::playClick();
 }
 
 void setSoundListener(bool enabled) {

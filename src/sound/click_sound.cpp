@@ -6,7 +6,7 @@
 namespace df {
 
 void ClickSound::buttonClickSound() {
-    if (SoundManager_Script* sound = SoundManager_Script::_instance.get()) sound->buttonClickSound();
+    SoundManager_Script::playClick();
 }
 
 } // namespace df

@@ -104,6 +104,10 @@ void SoundManager_Script::Stop_levelFail_Or_CompleteSound() {
     if (AudioSource* s = source(kJingle)) s->stop();
 }
 
+void SoundManager_Script::playClick() {
+    if (SoundManager_Script* sound = _instance.get()) sound->buttonClickSound();
+}
+
 void SoundManager_Script::PlayFX(const std::string& clip) { playOn(kEffects, clip); }
 
 void SoundManager_Script::PlayFX_Death() { playOn(kEffects, enemyDeath); }

@@ -55,6 +55,8 @@ public:
     // Plays the music source again, its clip from the beginning.
     void gp_Sound_Resume();
     void buttonClickSound();
+    // The interface click on the live sound manager; nothing when there is none (a scene run on its own).
+    static void playClick();
     void levelFail_Or_CompleteSound(const std::string& clip);
     void Stop_levelFail_Or_CompleteSound();
     void PlayFX(const std::string& clip);
