@@ -1,6 +1,7 @@
-// The main menu's types: the splash, the banner switch and the main-menu controller with the operations
-// the scene's controls bind.
+// The main menu's types: the splash, the banner switch, the stand's showcase and the main-menu controller
+// with the operations the scene's controls bind.
 #include "menus/bannercall.h"
+#include "menus/menu_showcase.h"
 #include "menus/menus_script_handler.h"
 #include "menus/menus_types.h"
 #include "menus/splash_video.h"
@@ -16,6 +17,10 @@ namespace df {
 void SplashVideo::describe(TypeBuilder<SplashVideo>&) {}
 
 void Bannercall::describe(TypeBuilder<Bannercall>&) {}
+
+void MenuShowcase::describe(TypeBuilder<MenuShowcase>& type) {
+    type.field("panel", &MenuShowcase::panel).field("figures", &MenuShowcase::figures);
+}
 
 void Menus_Script_Handler::describe(TypeBuilder<Menus_Script_Handler>& type) {
     using M = Menus_Script_Handler;
@@ -75,6 +80,7 @@ void registerMainMenuTypes(TypeRegistry& registry) {
     registerUiTypes(registry);
     registry.component<SplashVideo>("SplashVideo");
     registry.component<Bannercall>("Bannercall");
+    registry.component<MenuShowcase>("MenuShowcase");
     registry.component<Menus_Script_Handler>("Menus_Script_Handler");
 }
 

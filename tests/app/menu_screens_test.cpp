@@ -2,6 +2,7 @@
 // taps them: the commandos and weapons on the turntable, buying and selecting, skins on the weapon model,
 // the store over the weapon panel; and, at the smallest and the widest phone screens, every control of a
 // screen inside the window and clear of the others.
+#include "menus/menu_showcase.h"
 #include "menus/menus_script_handler.h"
 #include "menus/robot_selection_handler.h"
 #include "menus/store_handler_script.h"
@@ -92,15 +93,46 @@ TEST(MenuScreens, CharacterScreenTurnsEachCommandoOnTheStandAndSellsAndSelectsTh
 
     // Back to the Scout, bought with exactly its price through the confirmation, then selected.
     for (int i = 0; i < 2; ++i) game.tapCalling("ArrowClicked", Argument(true));
-    EXPECT_EQ(game.component<Text>(std::string(kCharacterScreen) + "/Offer/Offer Fill/Price").text, "2200");
+    // The price shows with the buy control; an owned commando reads "OWNED" in its place.
+    const std::string offer = std::string(kCharacterScreen) + "/Offer/Offer Fill/";
+    EXPECT_EQ(game.component<Text>(offer + "Buy Button/Price").text, "2200");
+    EXPECT_TRUE(showing(game, offer + "Buy Button/Price"));
+    EXPECT_FALSE(showing(game, offer + "Select Button/Owned"));
     game.tapCalling("BuyClicked");
     game.tapCalling("YesClicked");
     EXPECT_EQ(game.world().prefs().getInt(C::robot1, 0), 1);
     EXPECT_EQ(game.world().prefs().getInt(C::cashPref, -1), 0);
     game.tapCalling("OkButtonClicked", Argument(false));
+    EXPECT_FALSE(showing(game, offer + "Buy Button/Price"));
+    EXPECT_TRUE(showing(game, offer + "Select Button/Owned"));
     game.tapCalling("SelectClicked");
     EXPECT_EQ(game.world().prefs().getInt(C::characterPrefs, -1), 1);
     EXPECT_TRUE(Menus_Script_Handler::of(game.world())->level_selection->activeInHierarchy());
+}
+
+TEST(MenuScreens, TheMainMenuStandShowsTheChosenCommandoWhileThePanelShows) {
+    ShippedGame game;
+    game.world().prefs().setInt(C::prev_robot, 2);
+    openMenu(game, 0);
+    const MenuShowcase& showcase = game.component<MenuShowcase>("Showcase");
+    ASSERT_EQ(showcase.figures.size(), 4u);
+    const auto shownFigures = [&] {
+        std::vector<int> shown;
+        for (int i = 0; i < 4; ++i)
+            if (showcase.figures[i]->activeInHierarchy()) shown.push_back(i);
+        return shown;
+    };
+    EXPECT_EQ(shownFigures(), std::vector<int>{2}) << "the chosen Urban on the stand";
+    EXPECT_NE(showcase.figures[2]->transform().find("CommandoUrban"), nullptr);
+
+    // The character screen has the stand to itself; back on the main menu the newly chosen one shows.
+    game.tapCalling("playButton_new");
+    game.runFor(0.1);
+    EXPECT_TRUE(shownFigures().empty());
+    game.world().prefs().setInt(C::prev_robot, 0);
+    game.tapCalling("BackClicked");
+    game.runFor(0.1);
+    EXPECT_EQ(shownFigures(), std::vector<int>{0});
 }
 
 TEST(MenuScreens, WeaponScreenShowsTheKitWeaponsWithTheirSkinsAndEquipsTheBoughtOne) {

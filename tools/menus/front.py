@@ -179,11 +179,19 @@ CAMERA_POS = [0, 1.75, -5.2]
 CAMERA_ROT = [9, 0, 0]
 STAND_TOP = [0, 0.26, 0]
 TURNTABLE_CLIP = "MenuTurntable"
+WEAPON_CLIP = "MenuWeaponSwing"
 
 
 def turntable_clip():
     return {"name": TURNTABLE_CLIP, "length": 12, "wrap": "loop",
             "curves": [{"path": "", "rotation": [{"time": 0, "value": [0, 0, 0]}, {"time": 12, "value": [0, 360, 0]}]}]}
+
+
+def weapon_clip():
+    # A weapon swings to and fro about its side view instead of turning round: end on, a gun is a dot.
+    keys = [(0, -35), (5, 35), (10, -35)]
+    return {"name": WEAPON_CLIP, "length": 10, "wrap": "loop",
+            "curves": [{"path": "", "rotation": [{"time": t, "value": [0, y, 0]} for t, y in keys]}]}
 
 
 def only_meshes(o):
@@ -442,6 +450,10 @@ def loading_overlay():
         ui("Band", rect((0, 0), (0, 140), (0, 0.5), anchor_max=(1, 0.5)), image([0.2, 0.25, 0.15, 0.9], "Panel")),
         label("Title", "DROPFRONT", 64, rect((0, 20), (900, 80)), INK, style="Bold"),
         label("Loading", "LOADING...", 30, rect((0, -36), (600, 40)), GOLD, style="Bold"),
+        # The bar fills over the overlay's five seconds.
+        ui("Bar", rect((0, -110), (520, 14)), image([0.1, 0.12, 0.1, 1], "Panel"), children=[
+            ui("Fill", stretch(), image(GOLD, "Panel", imageType="Filled", fillMethod="Horizontal", fillAmount=0),
+               {"type": "FillOverTime", "seconds": 5})]),
         label("Tip", "Tip: grenades bought in the store go with you into every mission.", 24,
               rect((0, 56), (1000, 40), (0.5, 0)), DIM_INK),
     ], id="loading", active=False)

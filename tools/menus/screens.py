@@ -192,10 +192,10 @@ def top_bar(title, back, cash_id, coin, extra=()):
     ] + list(extra)
 
 
-def turntable(ids, name, children, id=None):
+def turntable(ids, name, children, id=None, clip=None):
+    clip = clip or ids.get("standClip", "MenuTurntable")
     o = node(name, ids.get("stand", [0, 0, 0]), children,
-             components=[{"type": "Animation", "clips": [ids.get("standClip", "MenuTurntable")],
-                          "clip": ids.get("standClip", "MenuTurntable"), "playAutomatically": True}])
+             components=[{"type": "Animation", "clips": [clip], "clip": clip, "playAutomatically": True}])
     if id:
         o = {"@id": id, **o}
     return o
@@ -234,19 +234,24 @@ def character_screen(ids):
     ])
 
     offer = framed("Offer", rect((1, 0.5), (-176, -10), (320, 330)), [
-        label("Heading", rect((0.5, 1), (0, -14), (280, 40), pivot=(0.5, 1)), "PRICE", 24, ORANGE),
-        ui("Price Coin", rect((0.5, 1), (-70, -86), (46, 46)), [image(WHITE if coin == "Coin" else GOLD, coin)]),
-        label("Price", rect((0.5, 1), (35, -86), (140, 50)), "0", 36, GOLD, "MiddleLeft", id="characterPrice"),
         ui("Selected Mark", rect((0.5, 1), (0, -150), (260, 44)), [], [
             ui("Check", rect((0, 0.5), (30, 0), (36, 36)), [image(GREEN, "Checkmark")]),
             label("Selected Caption", rect((0, 0), (60, 0), (-60, 0), anchor_max=(1, 1), pivot=(0, 0.5)), "SELECTED", 24,
                   GREEN, "MiddleLeft"),
         ], id="characterSelected", active=False),
+        # The price belongs to the buy control and shows with it; an owned commando reads "OWNED" there instead
+        # (the heading and the price row sit 240 and 188 px over the control's centre).
         button("Select Button", rect((0.5, 0), (0, 56), (250, 70)), "SELECT", [call(rsh, "SelectClicked")], GREEN,
-               id="characterSelect", size=32),
+               id="characterSelect", size=32, children=[
+                   label("Owned", rect((0.5, 0.5), (0, 188), (260, 50)), "OWNED", 30, GREEN)]),
         button("Buy Button", rect((0.5, 0), (0, 56), (250, 70)), "BUY", [call(rsh, "BuyClicked")], YELLOW,
                id="characterBuy", size=32, caption_color=DARK_TEXT, active=False, children=[
-                   ui("Lock", rect((0, 0.5), (36, 0), (30, 30)), [image(DARK_TEXT, "Lock")])]),
+                   ui("Lock", rect((0, 0.5), (36, 0), (30, 30)), [image(DARK_TEXT, "Lock")]),
+                   label("Heading", rect((0.5, 0.5), (0, 240), (280, 40)), "PRICE", 24, ORANGE),
+                   ui("Price Coin", rect((0.5, 0.5), (-70, 188), (46, 46)),
+                      [image(WHITE if coin == "Coin" else GOLD, coin)]),
+                   label("Price", rect((0.5, 0.5), (35, 188), (140, 50)), "0", 36, GOLD, "MiddleLeft",
+                         id="characterPrice")]),
     ])
 
     video = button("Coins Video Button", rect((1, 1), (-130, -116), (220, 52)), "", [call(rsh, "watchVideoToGetCoins")],
@@ -289,8 +294,16 @@ def character_screen(ids):
         ]),
     ], id=root)
 
+    # Under the main-menu panel the stand shows the commando the player has chosen.
+    figures = [{"@id": "showcase%d" % i, **turntable(ids, template, [{"template": template, "name": template}]),
+                "active": False} for i, (template, *_rest) in enumerate(CHARACTERS)]
+    showcase = node("Showcase", (0, 0, 0), figures, components=[{
+        "type": "MenuShowcase", "panel": "@" + ids.get("mainPanel", "mainPanel"),
+        "figures": ["@showcase%d" % i for i in range(len(CHARACTERS))]}])
+
     return [
         canvas("Character Selection Canvas", CHARACTER_ORDER, [screen]),
+        showcase,
     ] + models
 
 
@@ -327,7 +340,7 @@ def pistol(k, skin):
         box("Trigger Guard", STEEL, (-0.005, 0.0, 0), (0.045, 0.008, 0.012)),
         box("Hammer", BLACK, (-0.088, 0.07, 0), (0.012, 0.018, 0.012)),
         box("Front Sight", BLACK, (0.115, 0.078, 0), (0.008, 0.01, 0.006)),
-    ], 5.5
+    ], 3.8
 
 
 def shotgun(k, skin):
@@ -429,10 +442,6 @@ def weapon_model(k):
             "children": [node("Model", (0, 0, 0), parts, scale=[scale, scale, scale])]}
 
 
-def files(ids):
-    return {}
-
-
 # --- Weapon selection
 
 def skin_row(k, wss):
@@ -476,14 +485,16 @@ def weapon_screen(ids):
 
     offer = framed("Offer", rect((1, 0.5), (-176, 0), (320, 330)), [
         label("Heading", rect((0.5, 1), (0, -14), (280, 40), pivot=(0.5, 1)), "PRICE", 24, ORANGE),
-        ui("Price Coin", rect((0.5, 1), (-100, -86), (42, 42)), [image(WHITE if coin == "Coin" else GOLD, coin)]),
         label("Price", rect((0.5, 1), (30, -86), (200, 50)), "0", 30, GOLD, "MiddleLeft", id="weaponPrice"),
         ui("Locked", rect((0.5, 1), (100, -34), (34, 34)), [image(WHITE, "Lock")], id="weaponLocked", active=False),
         button("Fire Button", rect((0.5, 0), (0, 140), (250, 56)), "TEST FIRE", [call(wss, "Fire")], GREY, size=24),
         button("Select Button", rect((0.5, 0), (0, 56), (250, 70)), "SELECT", [call(wss, "SelectButtonPressed")], GREEN,
                id="weaponSelect", size=32),
+        # The coin goes with the buy control, so an owned weapon reads "Purchased" with no coin before it.
         button("Buy Button", rect((0.5, 0), (0, 56), (250, 70)), "BUY", [call(wss, "BuyWeapon")], YELLOW,
-               id="weaponBuy", size=32, caption_color=DARK_TEXT, active=False),
+               id="weaponBuy", size=32, caption_color=DARK_TEXT, active=False, children=[
+                   ui("Price Coin", rect((0.5, 0.5), (-100, 188), (42, 42)),
+                      [image(WHITE if coin == "Coin" else GOLD, coin)])]),
     ])
 
     video = button("Coins Video Button", rect((1, 1), (-130, -116), (220, 52)), "", [call(wss, "WatchVideoForCoins")],
@@ -500,8 +511,9 @@ def weapon_screen(ids):
         ui("Name Plates", rect((0.5, 1), (0, -122), (520, 50)), [], plates),
         stats,
         offer,
-        arrow("Left Arrow", rect((0.5, 0.5), (-205, 0), (90, 90)), [call(wss, "LeftButtonPressed")], True),
-        arrow("Right Arrow", rect((0.5, 0.5), (205, 0), (90, 90)), [call(wss, "RightButtonPressed")], False),
+        # Beside the stand, below the weapon: a long rifle reaches past the stand's edges.
+        arrow("Left Arrow", rect((0.5, 0.5), (-205, -120), (90, 90)), [call(wss, "LeftButtonPressed")], True),
+        arrow("Right Arrow", rect((0.5, 0.5), (205, -120), (90, 90)), [call(wss, "RightButtonPressed")], False),
         ui("Skin Bar", rect((0.5, 0), (0, 62), (340, 100)), [image([0.03, 0.04, 0.03, 0.7])],
            [skin_row(k, wss) for k in range(len(WEAPONS))]),
     ], id="weaponPanel")
@@ -536,11 +548,13 @@ def weapon_screen(ids):
         "type": "EnableEvent", "onEnabled": [show(characters, False), show(levels, False)],
     }], [panel, no_cash], id=root, active=False)
 
-    display = node("Weapon Display", (0, 0.6, 0), [weapon_model(k) for k in range(len(WEAPONS))])
+    # The weapon hangs over the stand half as big again as life, so it fills the space between the panels.
+    display = node("Weapon Display", (0, 0.7, 0), [weapon_model(k) for k in range(len(WEAPONS))],
+                   scale=[1.5, 1.5, 1.5])
     display = {"@id": "weaponDisplay", **display}
     return [
         canvas("Weapon Selection Canvas", WEAPON_ORDER, [screen]),
-        turntable(ids, "Weapon Stand", [display]),
+        turntable(ids, "Weapon Stand", [display], clip=ids.get("weaponClip")),
     ]
 
 

@@ -38,7 +38,7 @@
 namespace df {
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; // world text, bold to read at a distance
 constexpr int kMeshCount = static_cast<int>(PrimitiveMesh::Canopy) + 1; // the last primitive
 constexpr float kLabelEm = 0.3f;         // metres, debug labels
 constexpr float kTracerWidth = 0.035f;   // metres

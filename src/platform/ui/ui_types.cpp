@@ -6,6 +6,7 @@
 #include "platform/engine/schema.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/fill_over_time.h"
 #include "platform/ui/image.h"
 #include "platform/ui/picture_library.h"
 #include "platform/ui/rect_transform.h"
@@ -142,6 +143,7 @@ void registerUiTypes(TypeRegistry& registry) {
     registry.component<Button>("Button");
     registry.component<Slider>("Slider");
     registry.component<TextMesh>("TextMesh");
+    registry.component<FillOverTime>("FillOverTime");
 }
 
 } // namespace df
