@@ -3,6 +3,7 @@
 // settings dialog and the link buttons.
 #include "menus/menus_script_handler.h"
 
+#include "menus/robot_selection_handler.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs_store.h"
@@ -156,6 +157,15 @@ void Menus_Script_Handler::showMainMenuAds() {
 
 void Menus_Script_Handler::lateUpdate() {
     if (!TouchInput::of(world()).getButtonDown("Cancel")) return;
+    // Weapon selection stands in for the level selection it was opened from: back goes to that selection,
+    // as the screen's own back control does, rather than to the main menu with the screen still up.
+    if (GameObject* weapons = WeaponSelection.get(); weapons && weapons->activeInHierarchy()) {
+        click();
+        weapons->setActive(false);
+        setActive(level_selection, true);
+        inLevelSelection = true;
+        return;
+    }
     if (inLevelSelection) {
         backButton();
         return;
@@ -187,11 +197,24 @@ void Menus_Script_Handler::backButton() {
     click();
     setActive(main_menu_screen, true);
     setActive(level_selection, false);
+    // The character screen the selection opened over goes too: it would cover the panel otherwise.
+    if (RobotSelectionHandler* characters = RobotSelectionHandler::of(world()))
+        characters->gameObject().setActive(false);
     inLevelSelection = false;
 }
 
+std::size_t Menus_Script_Handler::openButtons(int32_t unlocked) const {
+    std::size_t open =
+        static_cast<std::size_t>(std::clamp<int32_t>(unlocked, 0, static_cast<int32_t>(level.size())));
+    // A level still to come has its button hidden; it does not keep the ones after it locked, so winning
+    // the last level before it opens the next one after it.
+    while (open > 0 && open < level.size() && level[open - 1] && !level[open - 1]->activeSelf()) ++open;
+    return open;
+}
+
 void Menus_Script_Handler::hideRewardedButtonWhenAllOpen() {
-    if (world().prefs().getInt(MyGameConstants::unlockedLevelPref, 0) >= static_cast<int>(level.size()))
+    // Counted as the locks are: once every button is open, past a hidden one, a video would open nothing.
+    if (openButtons(world().prefs().getInt(MyGameConstants::unlockedLevelPref, 0)) >= level.size())
         setActive(rewardedAdsButton, false);
 }
 
@@ -204,11 +227,7 @@ void Menus_Script_Handler::level_selection_initaliztion() {
 
 void Menus_Script_Handler::levelCheck() {
     playerPrefUnlockValue = world().prefs().getInt(MyGameConstants::unlockedLevelPref, 1);
-    std::size_t open =
-        static_cast<std::size_t>(std::clamp<int32_t>(playerPrefUnlockValue, 0, static_cast<int32_t>(level.size())));
-    // A level still to come has its button hidden; it does not keep the ones after it locked, so winning
-    // the last level before it opens the next one after it.
-    while (open > 0 && open < level.size() && level[open - 1] && !level[open - 1]->activeSelf()) ++open;
+    const std::size_t open = openButtons(playerPrefUnlockValue);
     for (std::size_t k = 0; k < open; ++k)
         if (GameObject* lock = lockOverlay(level[k])) lock->setActive(false);
 }
@@ -219,8 +238,14 @@ void Menus_Script_Handler::PlayLevel(int32_t n) {
                      std::to_string(level.size()) + ")");
         return;
     }
-    if (const GameObject* lock = lockOverlay(level[static_cast<std::size_t>(n - 1)]); lock && lock->activeSelf())
+    const Handle<GameObject>& button = level[static_cast<std::size_t>(n - 1)];
+    if (!button) {
+        // Without its button there is no lock to tell whether the level is open: it stays shut.
+        log::warning("Menus_Script_Handler: level " + std::to_string(n) +
+                     " has no button in `level`, so it does not start");
         return;
+    }
+    if (const GameObject* lock = lockOverlay(button); lock && lock->activeSelf()) return;
     click();
     world().prefs().setInt(MyGameConstants::currentLevelPref, n);
     if (directStart(n)) {

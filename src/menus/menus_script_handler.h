@@ -7,6 +7,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/schema.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ public:
     // Controls of the scene.
     void playButton_new();
     void playButton();
+    // Back to the main-menu panel, from the level selection and the character screen it opened over.
     void backButton();
     // Level n, counted from 1: nothing while its lock shows; levels 1, 4 and 7 start at once, the others
     // open weapon selection.
@@ -106,6 +108,9 @@ public:
 private:
     void click();
     void openAddress(const std::string& address);
+    // How many level buttons, from the first, are open with `unlocked` stored: that many, and past a hidden
+    // button of a level still to come the ones after it; never more than there are buttons.
+    std::size_t openButtons(int32_t unlocked) const;
     void hideRewardedButtonWhenAllOpen();
 };
 

@@ -132,6 +132,11 @@ void RobotSelectionHandler::YesClicked() {
     setActive(confirmationDialogue, false);
     const int32_t* price = element(costDetails, currentRobot);
     if (!price) return; // a character the scene gives no price: nothing to sell
+    if (owned(currentRobot)) {
+        // The buy control hides for an owned character; a stray yes must not charge for it again.
+        SwitchButtons(currentRobot);
+        return;
+    }
     PrefsStore& prefs = world().prefs();
     const int32_t cash = prefs.getInt(MyGameConstants::cashPref, 0);
     if (cash < *price) {
@@ -157,7 +162,9 @@ void RobotSelectionHandler::SelectClicked() {
         if (showing(robotSprites[i])) charnumber = static_cast<int32_t>(i);
     }
     PrefsStore& prefs = world().prefs();
-    if (!showing(buyButton)) prefs.setInt(MyGameConstants::characterPrefs, charnumber);
+    // Owned, as the hidden buy control tells; asked of the stored flags, so that a scene without that control
+    // cannot send a character not bought into a mission.
+    if (owned(charnumber)) prefs.setInt(MyGameConstants::characterPrefs, charnumber);
     prefs.setInt(MyGameConstants::prev_robot, currentRobot);
     // What the last mission loaded and no menu uses goes before the level selection opens.
     if (AnimLibrary* library = world().system<AnimLibrary>()) library->releaseUnused();

@@ -63,7 +63,8 @@ public:
     void ArrowClicked(bool isLeft);
     void BuyClicked();
     void NoClicked();
-    // Buys the shown character when the cash covers its price (equal is enough), else says it does not.
+    // Buys the shown character when the cash covers its price (equal is enough), else says it does not; an
+    // owned character is not sold again.
     void YesClicked();
     // Closes the not-enough-cash dialog (true) or the purchase dialog (false).
     void OkButtonClicked(bool isNotEnoughCoinsDialogue);

@@ -1,6 +1,7 @@
 // The store screen: purchases for cash, the rewarded videos and what they pay, and the screen's labels.
 #include "menus/store_handler_script.h"
 
+#include "platform/engine/log.h"
 #include "platform/engine/prefs_store.h"
 #include "platform/services/ad_service.h"
 #include "platform/ui/text.h"
@@ -49,6 +50,12 @@ void StoreHandlerScript::Buy3Gernades() {
 
 void StoreHandlerScript::DoubleHealth() {
     click();
+    if (world().prefs().getInt(MyGameConstants::healthFactor, 1) == kDoubleHealthFactor) {
+        // Bought once and for good: its control hides, and a stray press must not charge for it again.
+        log::info("store: double health is bought already, nothing charged");
+        if (GameObject* button = DoubleHealthBtn.get()) button->setActive(false);
+        return;
+    }
     const int32_t cash = MyGameConstants::getCash();
     if (cash >= priceOfHealth) {
         world().prefs().setInt(MyGameConstants::healthFactor, kDoubleHealthFactor);

@@ -38,7 +38,7 @@ public:
     bool forGernade = false; // the pending video pays a grenade
 
     // Controls of the scene. A purchase needs cash of at least the price; every attempt ends in the
-    // message dialog.
+    // message dialog. Double health, once bought, is not sold again.
     void Buy3Gernades();
     void DoubleHealth();
     void WatchVideoClickedForCash();

@@ -131,11 +131,11 @@ TEST_F(ShippedSound, OneManagerFromTheSplashPlaysTheMenuAndMissionMusicAndEveryC
     EXPECT_FALSE(managersListener().enabled()) << "the scene's camera hears outside a mission";
     expectHearingFromTheCamera();
 
-    // The menu's road to level 2, each press with its click: play, the character, the level, and on
-    // weapon selection back to the owned weapon and select.
+    // The menu's road to level 2, each press with its click: the store opened and closed, play, the character,
+    // the level, and on weapon selection back to the owned weapon and select.
     m_game->runFor(Menus_Script_Handler::kLoadingSeconds); // under the loading overlay
     for (const auto& [operation, argument] : std::vector<std::pair<const char*, std::optional<Argument>>>{
-             {"playButton_new", {}}, {"SelectClicked", {}}, {"PlayLevel", 2}, {"LeftButtonPressed", {}}}) {
+             {"onStoreClick", true}, {"onStoreClick", false}, {"playButton_new", {}}, {"SelectClicked", {}}, {"PlayLevel", 2}, {"LeftButtonPressed", {}}}) {
         SCOPED_TRACE(operation);
         letTheClickEnd();
         m_game->tapCalling(operation, argument);

@@ -428,6 +428,44 @@ TEST_F(CharacterSelectionTest, SelectingStoresAnOwnedCharacterAndOpensTheLevelSe
     s.rsh->SelectClicked();
     EXPECT_EQ(prefs.getInt(MyGameConstants::characterPrefs, -1), 3);
     EXPECT_EQ(prefs.getInt(MyGameConstants::prev_robot, -1), 1);
+    // Nor when the scene leaves the buy control out.
+    s.rsh->buyButton = Handle<GameObject>();
+    s.rsh->SelectClicked();
+    EXPECT_EQ(prefs.getInt(MyGameConstants::characterPrefs, -1), 3);
+}
+
+// The level selection opens over the screen; its back goes to the main-menu panel, which the screen would
+// cover if it stayed.
+TEST_F(CharacterSelectionTest, TheLevelSelectionsBackGoesToTheMainMenuPanelPastTheScreen) {
+    Screen s = build();
+    open(s);
+    tap("Select");
+    ASSERT_TRUE(s.levelSelection->activeInHierarchy());
+    s.menu->backButton();
+    EXPECT_TRUE(s.mainPanel->activeInHierarchy());
+    EXPECT_FALSE(s.levelSelection->activeInHierarchy());
+    EXPECT_FALSE(s.object().activeSelf());
+    EXPECT_TRUE(s.shownPictures().empty());
+    EXPECT_EQ(s.canvas->renderMode, CanvasRenderMode::ScreenSpaceCamera);
+    EXPECT_FALSE(s.menu->inLevelSelection);
+}
+
+TEST_F(CharacterSelectionTest, AnOwnedCharacterIsNotSoldAgain) {
+    PrefsStore& prefs = game.world().prefs();
+    prefs.setInt(MyGameConstants::defaultCash, 1);
+    prefs.setInt(MyGameConstants::cashPref, 5000);
+    prefs.setInt(MyGameConstants::robot1, 1);
+    Screen s = build();
+    open(s);
+    tap("Right");
+    ASSERT_TRUE(s.select->activeSelf());
+    s.rsh->YesClicked(); // a stray yes: the buy control is hidden for an owned character
+    EXPECT_EQ(prefs.getInt(MyGameConstants::cashPref, -1), 5000);
+    EXPECT_EQ(s.cash->text, "5000");
+    EXPECT_FALSE(s.success->activeSelf());
+    EXPECT_FALSE(s.notEnough->activeSelf());
+    EXPECT_TRUE(s.select->activeSelf());
+    EXPECT_FALSE(s.buy->activeSelf());
 }
 
 TEST_F(CharacterSelectionTest, BackShowsTheMainMenuPanelAndHidesTheScreen) {

@@ -376,6 +376,56 @@ TEST_F(MainMenu, AWatchedVideoOpensOneMoreLevelOnceAndOnlyForTheMenusOwnRequest)
     EXPECT_EQ(prefs().getInt("UnlockedLevelsPrefs"), 8);
 }
 
+// A hidden button is a level still to come: the lock display steps over it, and the video control goes once
+// no button is left locked.
+TEST_F(MainMenu, ALevelStillToComeIsSteppedOverAndTheVideoGoesOnceEveryLevelIsOpen) {
+    configure = [](MenuObjects& objects) { objects.menu->level[6]->setActive(false); };
+    ads().setRewardedVideoSeconds(1.0);
+    prefs().setInt("UnlockedLevelsPrefs", 6);
+    load();
+    menu().playButton();
+    for (int n = 1; n <= kLevels; ++n) EXPECT_EQ(m.locked(n), n > 6) << "level " << n;
+    EXPECT_TRUE(m.rewardedButton->activeSelf());
+
+    // One more: the seventh, still to come, and so the eighth after it; no button is left locked.
+    menu().showRewardedAd();
+    run(1.1);
+    ASSERT_EQ(prefs().getInt("UnlockedLevelsPrefs"), 7);
+    EXPECT_FALSE(m.locked(kLevels));
+    EXPECT_FALSE(m.rewardedButton->activeSelf()) << "a further video would open nothing";
+
+    load();
+    menu().playButton();
+    EXPECT_FALSE(m.locked(kLevels));
+    EXPECT_FALSE(m.rewardedButton->activeSelf());
+}
+
+// A level whose button the scene leaves out has no lock to tell whether it is open: it does not start.
+TEST_F(MainMenu, ALevelWithoutItsButtonIsNamedAndDoesNotStart) {
+    configure = [](MenuObjects& objects) { objects.menu->level[3] = Handle<GameObject>(); };
+    addSoundManager();
+    prefs().setInt("UnlockedLevelsPrefs", 2);
+    load();
+    menu().playButton();
+    clicked();
+    menu().PlayLevel(4);
+    EXPECT_FALSE(clicked());
+    EXPECT_FALSE(prefs().hasKey("SelectedLevelPrefs"));
+    EXPECT_EQ(ads().overlay().kind, AdOverlay::Kind::None);
+    steps(1);
+    EXPECT_EQ(world->activeSceneName(), "MainMenu");
+    EXPECT_TRUE(log::contains("Menus_Script_Handler: level 4 has no button in `level`, so it does not start"));
+
+    // The other buttons follow the stored count around the gap.
+    EXPECT_FALSE(m.locked(2));
+    EXPECT_TRUE(m.locked(3));
+    prefs().setInt("UnlockedLevelsPrefs", kLevels);
+    menu().levelCheck();
+    for (int n = 1; n <= kLevels; ++n) {
+        if (n != 4) EXPECT_FALSE(m.locked(n)) << "level " << n;
+    }
+}
+
 TEST_F(MainMenu, AReturnFromAMissionOpensTheLevelSelectionAndClearsTheFlagsAfterLoading) {
     addSoundManager();
     prefs().setString("Coming_From_GP", "Yes");
@@ -435,8 +485,23 @@ TEST_F(MainMenu, WithoutASoundManagerEverythingButTheSoundsRuns) {
 }
 
 TEST_F(MainMenu, TheBackKeyLeavesTheLevelSelectionElseAsksToExitEveryTime) {
+    addSoundManager();
+    prefs().setInt("UnlockedLevelsPrefs", 2);
     load();
     menu().playButton();
+    // Weapon selection, which takes the level selection's place while it shows: back returns to the level
+    // selection, as the screen's own back control does.
+    menu().PlayLevel(2);
+    ASSERT_TRUE(m.weaponSelection->activeSelf());
+    m.levelSelection->setActive(false);
+    clicked();
+    pressBack();
+    EXPECT_TRUE(clicked());
+    EXPECT_FALSE(m.weaponSelection->activeSelf());
+    EXPECT_TRUE(m.levelSelection->activeSelf());
+    EXPECT_TRUE(menu().inLevelSelection);
+    EXPECT_FALSE(m.exitDialog->activeSelf());
+
     pressBack();
     EXPECT_TRUE(m.mainMenu->activeSelf());
     EXPECT_FALSE(m.levelSelection->activeSelf());

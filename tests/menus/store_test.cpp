@@ -273,6 +273,8 @@ TEST_F(StoreTest, DoubleHealthIsBoughtOnceAndItsControlStaysHidden) {
     EXPECT_FALSE(s.doubleHealthBtn->activeSelf()) << "hidden at once";
     tap(kBuyHealth);
     EXPECT_EQ(cash(), kHealthPrice * 2) << "a hidden control cannot be bought again";
+    s.store->DoubleHealth(); // nor can a stray press of it
+    EXPECT_EQ(cash(), kHealthPrice * 2);
 
     close();
     s.doubleHealthBtn->setActive(true); // as the scene holds it when the menu loads again

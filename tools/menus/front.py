@@ -332,7 +332,9 @@ def main_panel():
     column = []
     entries = [
         ("Play", "PLAY", [call(MENU, "playButton_new"), call("@" + CHARACTER_SCREEN, "SetActive", True)], GREEN, 44, 96),
-        ("Store", "STORE", [call("@" + STORE_SCREEN, "SetActive", True)],
+        # The weapon screen's store control opens the store with its click (and, from the main menu, nothing else),
+        # as the store's close closes it.
+        ("Store", "STORE", [call("@" + WEAPON_SCREEN + ":WeaponSelectionScript", "onStoreClick", True)],
          AMBER, 32, 70),
         ("Settings", "SETTINGS", [call(MENU, "settingsDialoug", True)], OLIVE, 32, 70),
         ("Exit", "EXIT", [call("@exitDialog", "SetActive", True)], STEEL, 32, 70),
