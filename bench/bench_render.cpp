@@ -1,7 +1,14 @@
-// Draw time of a sandbox-like yard (ground, 20 buildings, 40 cover walls, 60 crates, a sun and a smoke
-// column) at 1280x720 under Mesa's software renderer, per frame including glFinish, at quality 0 and 5.
-// Needs a display: run it under `xvfb-run -a` when the session has none.
+// Draw time at 1280x720 under Mesa's software renderer, per frame including glFinish, at quality 0 and 5:
+// a sandbox-like yard (ground, 20 buildings, 40 cover walls, 60 crates, a sun and a smoke column), and the
+// shipped levels as the game plays them (the gameplay scene, the bot playing from the start; measured over
+// two seconds after ten of play). Needs a display: run it under `xvfb-run -a` when the session has none.
+#include "app/app.h"
+#include "app/bot_driver.h"
+#include "app/type_registration.h"
+#include "platform/engine/build_list.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs_store.h"
+#include "platform/engine/scene_file.h"
 #include "platform/engine/math.h"
 #include "platform/engine/random.h"
 #include "platform/engine/transform.h"
@@ -14,12 +21,16 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/services/quality_settings.h"
+#include "progress/my_game_constants.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +126,90 @@ void BM_DrawYard(benchmark::State& state) {
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 BENCHMARK(BM_DrawYard)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 600;  // ten seconds of play: out of the aircraft and on the ground
+constexpr int kMeasuredFrames = 120;
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A shipped level in the window as the game runs it (without the interface layer), the bot playing. Each
+// iteration is one whole frame (the world's step, drawing included, and glFinish); the counters are the
+// median draw time (the renderer's own time plus the wait for the GPU) and the mean calls and triangles.
+void BM_DrawLevel(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    df::log::setEcho(false);
+    const int level = static_cast<int>(state.range(0));
+    const int quality = static_cast<int>(state.range(1));
+    std::string reason;
+    auto window = df::Window::open(df::WindowOptions{.size = {1280, 720}, .vsync = false, .hidden = true}, reason);
+    if (!window) {
+        state.SkipWithError(("no window (" + reason + "); run under xvfb-run -a").c_str());
+        return;
+    }
+    const std::filesystem::path assetDir = DF_ASSET_DIR;
+    df::app::registerAllTypes(df::TypeRegistry::global());
+    auto buildList = df::loadBuildList(assetDir / "build.json");
+    if (!buildList.ok()) {
+        state.SkipWithError("the build list does not load");
+        return;
+    }
+    auto prefs = df::PrefsStore::inMemory();
+    prefs->setInt(df::MyGameConstants::currentLevelPref, level);
+    prefs->setInt(df::MyGameConstants::unlockedLevelPref, level);
+    df::MyGameConstants::bindStore(prefs.get());
+    double drawMs = 0.0, calls = 0.0, triangles = 0.0;
+    {
+        df::AssetLibrary library(assetDir, df::TypeRegistry::global());
+        df::World world(df::WorldOptions{.seed = 1, .prefs = prefs.get(), .buildList = *buildList,
+                                         .sceneResolver = library.resolver()});
+        library.attach(world);
+        df::app::addEngineSystems(world, assetDir, false);
+        df::Renderer& renderer = world.addSystem<df::Renderer>(world, *window);
+        world.addSystem<df::app::BotDriver>(world, false);
+        df::app::bringSoundManager(world, "GamePlay", *buildList);
+        if (!world.loadSceneNow("GamePlay")) {
+            state.SkipWithError("the gameplay scene does not load");
+            df::MyGameConstants::bindStore(nullptr);
+            return;
+        }
+        df::QualitySettings& settings = df::QualitySettings::of(world);
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            settings.setQualityLevel(quality);
+            settings.setAntiAliasing(quality >= 5 ? 4 : 0);
+            world.step(kStep);
+        }
+        std::vector<double> draws;
+        for (auto _ : state) {
+            const auto started = std::chrono::steady_clock::now();
+            world.step(kStep);
+            const auto stepped = std::chrono::steady_clock::now();
+            glFinish();
+            const auto finished = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(finished - started).count());
+            draws.push_back(renderer.stats().cpuMs + std::chrono::duration<double, std::milli>(finished - stepped).count());
+            calls += renderer.stats().drawCalls;
+            triangles += renderer.stats().triangles;
+        }
+        drawMs = median(draws);
+        calls /= static_cast<double>(std::max<std::size_t>(1, draws.size()));
+        triangles /= static_cast<double>(std::max<std::size_t>(1, draws.size()));
+    }
+    df::MyGameConstants::bindStore(nullptr);
+    state.counters["drawMs"] = drawMs;
+    state.counters["drawCalls"] = calls;
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_DrawLevel)
+    ->ArgsProduct({{1, 2, 7}, {0, 5}})
+    ->ArgNames({"level", "quality"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kMeasuredFrames);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/engine/world.h"
 #include "platform/fx/decal_pool.h"
 #include "platform/fx/tracer_system.h"
+#include "platform/graphics/model_library.h"
 #include "platform/input/touch_input.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
@@ -126,6 +127,7 @@ void addEngineSystems(World& world, const std::filesystem::path& assetDir, bool 
     NavSystem::of(world);
     world.addSystem<AnimLibrary>(assetDir);
     world.addSystem<PictureLibrary>(assetDir);
+    world.addSystem<ModelLibrary>(assetDir);
     auto& audio = world.addSystem<AudioSystem>(
         world, AudioOptions{.device = windowed ? AudioOptions::Device::OpenAl : AudioOptions::Device::Null,
                             .assetDir = assetDir});

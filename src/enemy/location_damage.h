@@ -44,6 +44,8 @@ public:
                      bool isExplosion);
     // The kit's hits, pushing the part at the point struck.
     void kitBodyPartHit(const KitHit& hit, Rigidbody* partBody) override;
+    // A part with a head-shot clip is a head.
+    bool kitBodyPartIsHead() const override { return !headShot.empty(); }
 
     // The head-shot label and count, in game time, run by `runner`: after 0.01 s the label shows and the level's
     // head-shot count goes down by one; 1.5 s later the label hides and `runner` goes.

@@ -1,5 +1,5 @@
-// GameplayHud: the health bar, the ammunition and grenade counters and the mini-map, refreshed after every
-// frame, and the on-screen controls switched off under the mission's dialogs.
+// GameplayHud: the health bar, the ammunition and grenade counters, the mini-map and the hit marker,
+// refreshed after every frame, and the on-screen controls switched off under the mission's dialogs.
 #include "mission/gameplay_hud.h"
 
 #include "mission/gameplay_script_handler.h"
@@ -8,6 +8,7 @@
 #include "platform/engine/world.h"
 #include "platform/kit/fps_player.h"
 #include "platform/kit/kit_bot_target.h"
+#include "platform/kit/one_shot_sound.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/ui/image.h"
@@ -28,8 +29,31 @@ void GameplayHud::describe(TypeBuilder<GameplayHud>& type) {
         .field("enemyDot", &GameplayHud::enemyDot)
         .field("miniMapRange", &GameplayHud::miniMapRange)
         .field("northMark", &GameplayHud::northMark)
-        .field("grenadeCounter", &GameplayHud::grenadeCounter);
+        .field("grenadeCounter", &GameplayHud::grenadeCounter)
+        .field("hitMarker", &GameplayHud::hitMarker)
+        .asset("hitSound", &GameplayHud::hitSound, "clip");
 }
+
+namespace {
+
+struct MarkerLook {
+    const char* sprite;
+    glm::vec3 colour;
+    float scale; // of the marker's rectangle
+    float seconds;
+};
+
+MarkerLook markerLook(KitHitOutcome outcome) {
+    switch (outcome) {
+    case KitHitOutcome::Kill: return {"HitMarker", {0.95f, 0.18f, 0.12f}, 1.2f, GameplayHud::kKillMarkerSeconds};
+    case KitHitOutcome::HeadShot:
+        return {"HeadShotMarker", {1.0f, 0.78f, 0.15f}, 1.35f, GameplayHud::kHeadShotMarkerSeconds};
+    case KitHitOutcome::Hit: break;
+    }
+    return {"HitMarker", {1.0f, 1.0f, 1.0f}, 1.0f, GameplayHud::kHitMarkerSeconds};
+}
+
+} // namespace
 
 std::string GameplayHud::ammoLabel(const Weapon* weapon) {
     if (!weapon) return "";
@@ -64,6 +88,15 @@ std::vector<GameObject*> GameplayHud::shownEnemyDots() const {
     return out;
 }
 
+void GameplayHud::awake() {
+    // Hits from before this display (a mission played earlier in the same world) are not its own.
+    if (const KitPlayerHits* hits = world().system<KitPlayerHits>()) m_hitsSeen = hits->total();
+    if (Image* marker = hitMarker.get()) {
+        if (const auto* rect = marker->gameObject().getComponent<RectTransform>()) m_markerSize = rect->sizeDelta;
+        marker->setEnabled(false);
+    }
+}
+
 void GameplayHud::lateUpdate() {
     const FpsPlayer* p = player.get();
     if (!p) return;
@@ -71,6 +104,7 @@ void GameplayHud::lateUpdate() {
     showAmmo(*p);
     showGrenades(*p);
     showMiniMap(*p);
+    showHitMarker(*p);
     const bool off = controlsCovered(*p);
     if (off != m_controlsOff) switchControls(off);
 }
@@ -199,6 +233,38 @@ void GameplayHud::showMiniMap(const FpsPlayer& p) {
         if (GameObject* d = m_dots[i].get()) d->setActive(false);
     }
     m_shown = shown;
+}
+
+void GameplayHud::showHitMarker(const FpsPlayer& p) {
+    // The frame's hits flash the marker once, as the strongest of them.
+    bool struck = false;
+    KitHitOutcome strongest = KitHitOutcome::Hit;
+    if (const KitPlayerHits* hits = world().system<KitPlayerHits>()) {
+        for (const KitPlayerHit& hit : hits->since(m_hitsSeen)) {
+            strongest = struck ? std::max(strongest, hit.outcome) : hit.outcome;
+            struck = true;
+        }
+        m_hitsSeen = hits->total();
+    }
+    Image* marker = hitMarker.get();
+    if (!marker) return;
+    if (struck) {
+        const MarkerLook look = markerLook(strongest);
+        m_markerOutcome = strongest;
+        m_markerTime = m_markerLeft = look.seconds;
+        ++m_markersFlashed;
+        marker->setSprite(look.sprite);
+        marker->color = glm::vec4(look.colour, 1.0f);
+        if (auto* rect = marker->gameObject().getComponent<RectTransform>())
+            rect->sizeDelta = m_markerSize * look.scale;
+        marker->setEnabled(true);
+        if (!hitSound.empty()) OneShotSound::play(world(), hitSound, p.transform().position(), kHitSoundVolume, 0.0f);
+        return; // shown at full strength in the frame of the hit
+    }
+    if (m_markerLeft <= 0.0f) return;
+    m_markerLeft = std::max(m_markerLeft - world().time().unscaledDeltaTime(), 0.0f);
+    marker->color.a = m_markerTime > 0.0f ? m_markerLeft / m_markerTime : 0.0f;
+    if (m_markerLeft <= 0.0f) marker->setEnabled(false);
 }
 
 } // namespace df

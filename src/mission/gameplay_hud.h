@@ -1,10 +1,12 @@
 // GameplayHud: the heads-up display readings of a mission that the mission controller does not write: the
-// player's health bar, the rounds of the weapon drawn, whether the grenade counter shows, and the mini-map with the
-// player and the living enemies of the level being played; and the on-screen controls kept off under dialogs.
+// player's health bar, the rounds of the weapon drawn, whether the grenade counter shows, the mini-map with the
+// player and the living enemies of the level being played, and the hit marker round the cross-hair; and the
+// on-screen controls kept off under dialogs.
 #pragma once
 
 #include "platform/engine/component.h"
 #include "platform/engine/schema.h"
+#include "platform/kit/kit_player_hits.h"
 
 #include <glm/glm.hpp>
 
@@ -43,6 +45,22 @@ public:
     // The grenade counter's panel (its icon and its label, which a GernadeCountHandler keeps), shown while
     // the player owns grenades and the mission's ammunition counter shows.
     Handle<GameObject> grenadeCounter;
+    // Ticks round the cross-hair that flash when one of the player's rounds strikes an enemy (the kit's
+    // KitPlayerHits): white for a hit, red and larger for a kill, gold round a ring and larger still for a
+    // head shot. Its rectangle's size is the hit's; the image is switched off between hits.
+    Handle<Image> hitMarker;
+    std::string hitSound; // clip played flat as each marker flashes; empty: silent
+
+    // Real seconds a marker takes to fade out, by what the hit did: the same under slow motion.
+    static constexpr float kHitMarkerSeconds = 0.3f;
+    static constexpr float kKillMarkerSeconds = 0.5f;
+    static constexpr float kHeadShotMarkerSeconds = 0.6f;
+    static constexpr float kHitSoundVolume = 0.5f;
+
+    // What the hit marker shows now (meaningful while hitMarkerShowing()), and how many markers flashed.
+    KitHitOutcome hitMarkerOutcome() const { return m_markerOutcome; }
+    bool hitMarkerShowing() const { return m_markerLeft > 0.0f; }
+    std::uint64_t hitMarkersFlashed() const { return m_markersFlashed; }
 
     // The ammunition text for a weapon ("" for none).
     static std::string ammoLabel(const Weapon* weapon);
@@ -63,6 +81,7 @@ public:
     // The enemy dots showing now, in the order of the enemies under the level's Enemies object.
     std::vector<GameObject*> shownEnemyDots() const;
 
+    void awake() override;
     void lateUpdate() override;
 
 private:
@@ -70,6 +89,7 @@ private:
     void showAmmo(const FpsPlayer& p);
     void showGrenades(const FpsPlayer& p);
     void showMiniMap(const FpsPlayer& p);
+    void showHitMarker(const FpsPlayer& p);
     void showNorth(Image& mark, glm::vec2 half, float yawDegrees);
     GameObject* dot(std::size_t index);
     bool controlsCovered(const FpsPlayer& p) const;
@@ -79,6 +99,12 @@ private:
     std::size_t m_shown = 0;                // how many of m_dots show this frame
     bool m_controlsOff = false;
     std::vector<Handle<Behaviour>> m_switchedOff; // what switchControls(true) disabled, to enable again
+    std::uint64_t m_hitsSeen = 0;                 // KitPlayerHits::total() when last read
+    KitHitOutcome m_markerOutcome = KitHitOutcome::Hit;
+    float m_markerLeft = 0.0f; // real seconds until the marker is gone
+    float m_markerTime = 0.0f; // real seconds the shown marker lasts in all
+    glm::vec2 m_markerSize{0.0f};
+    std::uint64_t m_markersFlashed = 0;
 };
 
 } // namespace df

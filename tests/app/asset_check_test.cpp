@@ -66,8 +66,9 @@ TEST_F(AssetCheckTest, ShippedAssetsPass) {
 
 TEST_F(AssetCheckTest, BrokenAndStrayFilesAreReported) {
     ScratchAssets scratch;
-    // The shipped scenes and templates with the sounds, animations and pictures they name, then the faults.
-    for (const char* part : {"scenes", "prefabs", "sound", "anim", "pictures"})
+    // The shipped scenes and templates with the sounds, animations, pictures and models they name, then the
+    // faults.
+    for (const char* part : {"scenes", "prefabs", "sound", "anim", "pictures", "models"})
         fs::copy(kShippedAssets / part, scratch.dir() / part, fs::copy_options::recursive);
     writeFile(scratch.dir() / "build.json", R"({"scenes": ["Demo", "Gone"]})");
     writeFile(scratch.dir() / "scenes" / "Bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");

@@ -10,6 +10,7 @@
 #include "platform/anim/animation.h"
 #include "platform/engine/prefs_store.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/model_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -83,7 +84,13 @@ TEST(MenuScreens, CharacterScreenTurnsEachCommandoOnTheStandAndSellsAndSelectsTh
             // The commando template turns on the stand under its name.
             const Transform* figure = model.transform().find(std::string("Turntable/Commando") + order[j]);
             ASSERT_NE(figure, nullptr) << model.name();
-            EXPECT_FALSE(figure->gameObject().getComponentsInChildren<MeshRenderer>(true).empty());
+            // Drawn from its model file, with the bones the turntable's figure is animated by, once shown.
+            const ModelRenderer* body = figure->gameObject().getComponent<ModelRenderer>();
+            ASSERT_NE(body, nullptr) << model.name();
+            if (i == j) {
+                EXPECT_NE(body->data(), nullptr) << "the model of " << model.name() << " loads";
+                EXPECT_NE(figure->find("Hips/Spine/Chest/Neck/Head"), nullptr) << model.name();
+            }
             EXPECT_NE(model.transform().find("Turntable")->gameObject().getComponent<Animation>(), nullptr);
             EXPECT_EQ(model.transform().find("Name")->gameObject().getComponent<TextMesh>()->text,
                       upper(order[j]));

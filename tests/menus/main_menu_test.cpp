@@ -422,7 +422,9 @@ TEST_F(MainMenu, ALevelWithoutItsButtonIsNamedAndDoesNotStart) {
     prefs().setInt("UnlockedLevelsPrefs", kLevels);
     menu().levelCheck();
     for (int n = 1; n <= kLevels; ++n) {
-        if (n != 4) EXPECT_FALSE(m.locked(n)) << "level " << n;
+        if (n != 4) {
+            EXPECT_FALSE(m.locked(n)) << "level " << n;
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 // The mission's heads-up display: where the mini-map puts a point for a view's yaw, and in a mission the
-// health bar, the ammunition of the weapon drawn, the grenades held and one dot per living enemy, turned
-// with the player and kept inside the map; in the shipped gameplay scene, a layout in which nothing
-// overlaps at the common window shapes, the on-screen controls kept off under every dialog and after the
-// mission's end, and the gun leaving the view when the player dies.
+// health bar, the ammunition of the weapon drawn, the grenades held, one dot per living enemy, turned
+// with the player and kept inside the map, and the hit marker flashing once per hit in the look of what
+// the hit did; in the shipped gameplay scene, a layout in which nothing overlaps at the common window
+// shapes, an icon on every on-screen control and a skull on the kill counter, the marker wired to the
+// enemy soldiers' hits, the on-screen controls kept off under every dialog and after the mission's end,
+// and the gun leaving the view when the player dies.
 #include "mission/gameplay_hud.h"
 
 #include "controls/gernade_count_handler.h"
@@ -13,11 +15,14 @@
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/touch_input.h"
+#include "platform/kit/kit_hits.h"
+#include "platform/kit/kit_npc.h"
 #include "platform/kit/weapon.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprite_catalog.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event_system.h"
 #include "support/shipped_game.h"
@@ -28,6 +33,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +87,7 @@ protected:
     static constexpr float kMapSize = 200.0f;
     static constexpr float kRange = 40.0f;
     static constexpr float kDotSize = 8.0f;
+    static constexpr float kMarkerSize = 50.0f;
 
     void SetUp() override {
         MissionScene::SetUp();
@@ -111,8 +118,13 @@ protected:
             grenades.addComponent<Text>().text = "0";
             grenades.addComponent<GernadeCountHandler>();
 
+            GameObject& marker = world->createObject("Hit Marker", &canvas);
+            marker.addComponent<RectTransform>().sizeDelta = {kMarkerSize, kMarkerSize};
+            auto& markerImage = marker.addComponent<Image>();
+
             auto& hud = canvas.addComponent<GameplayHud>();
             hud.player = o.player;
+            hud.hitMarker = &markerImage;
             hud.healthBar = &fill;
             hud.ammoText = &ammoText;
             hud.miniMap = map.getComponent<RectTransform>();
@@ -143,6 +155,28 @@ protected:
         const glm::vec3 to = near->transform().position() - m.player->gameObject().transform().position();
         return glm::length(glm::vec2(to.x, to.z));
     }
+
+    // One of the player's rounds into a part of `npc` ("pelvis/chest", "pelvis/chest/head"), through the kit's
+    // routing as the weapons route theirs.
+    void shoot(KitNpc& npc, const std::string& part, float damage) {
+        Transform* bone = npc.transform().find(part);
+        ASSERT_NE(bone, nullptr) << part;
+        KitHit hit;
+        hit.damage = damage;
+        hit.point = bone->position();
+        hit.attackerPosition = m.player->transform().position();
+        hit.fromPlayer = true;
+        routeKitHit(bone->gameObject(), hit, nullptr);
+    }
+    // The objectives confirmed: the level's enemies are out.
+    void startFight() {
+        load();
+        run(2.1);
+        gsh().Ok_dailoug_pressed();
+        steps(1);
+        ASSERT_TRUE(near->botTargetAlive() && far->botTargetAlive());
+    }
+    glm::vec2 markerSize() const { return display->hitMarker->gameObject().getComponent<RectTransform>()->sizeDelta; }
 
     KitNpc* near = nullptr;
     KitNpc* far = nullptr;
@@ -253,6 +287,62 @@ TEST_F(GameplayHudMission, NoGrenadesNoCount) {
     steps(2);
     EXPECT_EQ(m.inventory->grenadeWeapon(), nullptr);
     EXPECT_FALSE(display->grenadeCounter->activeSelf());
+}
+
+// Three pellets of one round strike in the same frame: one white flash, fading out in its time.
+TEST_F(GameplayHudMission, AHitFlashesTheMarkerOnceAndItFades) {
+    startFight();
+    const Image& marker = *display->hitMarker;
+    EXPECT_FALSE(marker.enabled()) << "nothing shows before a hit";
+    for (int pellet = 0; pellet < 3; ++pellet) shoot(*near, "pelvis/chest", 5.0f);
+    steps(1);
+    EXPECT_EQ(display->hitMarkersFlashed(), 1u);
+    ASSERT_TRUE(marker.enabled());
+    EXPECT_EQ(display->hitMarkerOutcome(), KitHitOutcome::Hit);
+    EXPECT_EQ(marker.sprite, "HitMarker");
+    EXPECT_EQ(marker.color, glm::vec4(1.0f)) << "white, at full strength in the frame of the hit";
+    EXPECT_EQ(markerSize(), glm::vec2(kMarkerSize));
+
+    run(GameplayHud::kHitMarkerSeconds * 0.5);
+    EXPECT_TRUE(marker.enabled());
+    EXPECT_NEAR(marker.color.a, 0.5f, 0.1f) << "half-way out";
+    run(GameplayHud::kHitMarkerSeconds * 0.5 + 0.05);
+    EXPECT_FALSE(marker.enabled()) << "gone";
+    EXPECT_FALSE(display->hitMarkerShowing());
+    EXPECT_EQ(display->hitMarkersFlashed(), 1u) << "a hit flashes it once";
+}
+
+TEST_F(GameplayHudMission, AKillAndAHeadShotShowTheirOwnMarkers) {
+    startFight();
+    const Image& marker = *display->hitMarker;
+    // A hit and a kill in the same frame: the kill shows, red and larger.
+    shoot(*far, "pelvis/chest", 5.0f);
+    shoot(*near, "pelvis/chest", 150.0f);
+    ASSERT_TRUE(near->dead());
+    steps(1);
+    EXPECT_EQ(display->hitMarkersFlashed(), 1u);
+    EXPECT_EQ(display->hitMarkerOutcome(), KitHitOutcome::Kill);
+    EXPECT_EQ(marker.sprite, "HitMarker");
+    EXPECT_GT(marker.color.r, 0.8f);
+    EXPECT_LT(marker.color.g, 0.3f);
+    EXPECT_LT(marker.color.b, 0.3f);
+    const glm::vec2 killSize = markerSize();
+    EXPECT_GT(killSize.x, kMarkerSize);
+    run(GameplayHud::kKillMarkerSeconds + 0.05);
+    EXPECT_FALSE(marker.enabled());
+
+    // Killed by a round to the head (three times a chest's damage): a gold marker round a ring, larger still.
+    shoot(*far, "pelvis/chest/head", 40.0f);
+    ASSERT_TRUE(far->dead());
+    steps(1);
+    EXPECT_EQ(display->hitMarkersFlashed(), 2u);
+    EXPECT_EQ(display->hitMarkerOutcome(), KitHitOutcome::HeadShot);
+    EXPECT_EQ(marker.sprite, "HeadShotMarker");
+    EXPECT_GT(marker.color.r, 0.9f);
+    EXPECT_GT(marker.color.g, 0.6f);
+    EXPECT_LT(marker.color.b, 0.3f);
+    EXPECT_GT(markerSize().x, killSize.x);
+    EXPECT_TRUE(marker.enabled());
 }
 
 // The shipped gameplay scene as the app builds it.
@@ -382,6 +472,127 @@ TEST_F(GameplayHudShipped, TheHelicopterScreenShowsItsOwnControlsAndReadingsApar
     ASSERT_GT(craft.EngineForce(), 5.0f);
     EXPECT_EQ(engine.text, HeliGauges::engineLabel(craft.EngineForce()));
     EXPECT_NEAR(bar.fillAmount(), craft.EngineForce() / HelicopterController::kMaxEngineForce, 0.02f);
+}
+
+// Every on-screen control of the fight and of the flight shows its own picture from the sprite catalog and
+// no caption; the icons sit inside their discs at every window shape; the kill counter shows a skull.
+TEST_F(GameplayHudShipped, EveryOnScreenControlShowsItsIconAndNoCaption) {
+    play(2);
+    confirm();
+    // The picture each control shows: a button's icon on its disc, a stick's own base with its arrows.
+    const std::map<std::string, std::string> icons = {
+        {"Move Stick", "StickBase"},
+        {"Steer Stick", "StickBase"},
+        {"Heli Up", "IconUp"},
+        {"Heli Down", "IconUp"},
+        {"Heli Turn Left", "IconTurnLeft"},
+        {"Heli Turn Right", "IconTurnRight"},
+        {"Fire", "IconFire"},
+        {"Zoom", "IconAim"},
+        {"Reload", "IconReload"},
+        {"Crouch", "IconCrouch"},
+        {"Jump", "IconJump"},
+        {"Select Next Weapon", "IconNextWeapon"},
+        {"Throw Grenade", "IconGrenade"},
+        {"Pause Button", "IconPause"},
+        {"Bullet Time", "IconSlowMotion"},
+    };
+    const auto plain = [](const Sprite& s) {
+        return s.shape == SpriteShape::Rectangle || s.shape == SpriteShape::RoundedRectangle ||
+               s.shape == SpriteShape::Circle || s.shape == SpriteShape::Ring;
+    };
+    std::vector<std::pair<std::string, std::string>> iconed; // control path, icon path
+    std::vector<std::string> seen;
+    for (const char* group : {"Move Controls", "Combat Controls", "Weapon Controls", "Bullet Time Controls"}) {
+        const GameObject& root = game->object(std::string("Interface/") + group);
+        for (const Selectable* control : root.getComponentsInChildren<Selectable>(true)) {
+            const GameObject& o = control->gameObject();
+            SCOPED_TRACE(o.name());
+            seen.push_back(o.name());
+            const auto expected = icons.find(o.name());
+            ASSERT_NE(expected, icons.end()) << "a control with no icon chosen";
+            const Image* own = o.getComponent<Image>();
+            ASSERT_NE(own, nullptr);
+            const Sprite* disc = SpriteCatalog::find(own->sprite);
+            ASSERT_NE(disc, nullptr) << own->sprite;
+            const Transform* iconObject = o.transform().find("Icon");
+            const Image* icon = iconObject ? iconObject->gameObject().getComponent<Image>() : own;
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->sprite, expected->second);
+            const Sprite* picture = SpriteCatalog::find(icon->sprite);
+            ASSERT_NE(picture, nullptr) << icon->sprite;
+            EXPECT_FALSE(plain(*picture)) << icon->sprite << " is no icon";
+            if (iconObject) {
+                EXPECT_GT(icon->color.a, 0.8f) << "a glyph that shows";
+                EXPECT_LT(own->color.r + own->color.g + own->color.b, 0.5f) << "a light glyph on a dark disc";
+                const GameObject* path = &o;
+                std::string at = o.name();
+                while (path->transform().parent() && &path->transform().parent()->gameObject() != &root) {
+                    path = &path->transform().parent()->gameObject();
+                    at = path->name() + "/" + at;
+                }
+                at = std::string("Interface/") + group + "/" + at;
+                iconed.emplace_back(at, at + "/Icon");
+            }
+            for (const Text* text : o.getComponentsInChildren<Text>(true))
+                EXPECT_TRUE(text->text.empty()) << "a caption is left: " << text->text;
+        }
+    }
+    EXPECT_EQ(seen.size(), icons.size()) << "every control of the table is on the screen";
+    EXPECT_EQ(iconed.size(), icons.size() - 2) << "all but the sticks carry an icon of their own";
+
+    const glm::vec2 sizes[] = {{800, 480}, {1280, 720}, {1024, 768}, {2560, 1080}};
+    for (const glm::vec2 size : sizes) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        UiEventSystem::of(game->world()).setScreenSize(size);
+        for (const auto& [control, icon] : iconed) {
+            const UiRect disc = game->object(control).getComponent<RectTransform>()->screenRect();
+            const UiRect glyph = game->object(icon).getComponent<RectTransform>()->screenRect();
+            EXPECT_TRUE(disc.contains(glyph.min) && disc.contains(glyph.max)) << icon << " spills off its disc";
+            EXPECT_GE(glyph.size().x, 20.0f) << icon << " too small to read";
+        }
+        const UiRect counter = game->component<RectTransform>("Interface/Kill Counter").screenRect();
+        const UiRect skull = game->component<RectTransform>("Interface/Kill Counter/Icon").screenRect();
+        const UiRect count = game->component<RectTransform>("Interface/Kill Counter/Targets Killed").screenRect();
+        EXPECT_TRUE(counter.contains(skull.min) && counter.contains(skull.max)) << "the icon on the counter";
+        EXPECT_LE(skull.max.x, count.min.x) << "beside the count, not over it";
+    }
+    EXPECT_EQ(game->component<Image>("Interface/Kill Counter/Icon").sprite, "Skull");
+}
+
+// The level's enemy soldiers take the player's rounds through their hit layer: the shipped marker flashes
+// white for a round that leaves the soldier standing and red for the one that kills it, and not again in a
+// restarted mission.
+TEST_F(GameplayHudShipped, TheCrossHairsMarkerFlashesForTheSoldiersHitsAndKill) {
+    play(2);
+    confirm();
+    const Image& marker = game->component<Image>("Interface/Cross Hair/Hit Marker");
+    EXPECT_FALSE(marker.enabled());
+    GameObject& soldier = game->object("Level 2 Depot/Enemies/Soldier 1");
+    KitHit round;
+    round.damage = 30.0f;
+    round.point = soldier.transform().position() + glm::vec3(0.0f, 1.2f, 0.0f);
+    round.fromPlayer = true;
+    ASSERT_EQ(routeKitHit(soldier, round, nullptr), KitHitTaker::Soldier);
+    game->runFrames(1);
+    ASSERT_TRUE(marker.enabled());
+    EXPECT_EQ(marker.sprite, "HitMarker");
+    EXPECT_EQ(marker.color, glm::vec4(1.0f));
+    game->runFor(1.0);
+    EXPECT_FALSE(marker.enabled());
+    const KitBotTarget& enemy = *soldier.getComponent<KitBotTarget>();
+    for (int i = 0; i < 30 && enemy.botTargetAlive(); ++i) routeKitHit(soldier, round, nullptr);
+    ASSERT_FALSE(enemy.botTargetAlive());
+    game->runFrames(1);
+    ASSERT_TRUE(marker.enabled());
+    EXPECT_GT(marker.color.r, 0.8f);
+    EXPECT_LT(marker.color.g, 0.3f) << "red for the kill";
+
+    // A restart builds the screen again in the same world: the last mission's hits are not the new one's.
+    routeKitHit(game->object("Level 2 Depot/Enemies/Soldier 2"), round, nullptr);
+    ASSERT_TRUE(game->world().loadSceneNow("GamePlay"));
+    game->runFrames(3);
+    EXPECT_FALSE(game->component<Image>("Interface/Cross Hair/Hit Marker").enabled());
 }
 
 // Five grenades stored for a grenade level: the counter shows them a second in and follows a throw.

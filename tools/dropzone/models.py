@@ -79,7 +79,20 @@ def head(c):
     ])
 
 
+# The commandos are drawn from their model files (assets/models/<name>.glb, written by tools/models), whose bones
+# carry the same names and rest where the primitive figures' do; the enemy paratrooper is still built here.
+MODEL_FILES = {"CommandoRanger", "CommandoScout", "CommandoUrban", "CommandoElite"}
+
+
 def commando(name):
+    if name in MODEL_FILES:
+        # The model renderer comes first, so the animator finds the bones it builds.
+        return {"root": {"name": name, "components": [{"type": "ModelRenderer", "model": name}, {"type": "Animator"}]}}
+    return primitive_commando(name)
+
+
+def primitive_commando(name):
+    # The figure from primitives: the paratrooper's, and the skeleton the model files keep to.
     c = CHARACTERS[name]
     u = c["uniform"]
     la, ll = limb("Left", c)

@@ -5,8 +5,9 @@ namespace df {
 
 class TypeRegistry;
 
-// Registers the record "Material", the components "MeshRenderer", "Camera", "Light" and
-// "RenderSettings", and the asset kind "texture" (the procedural texture names).
+// Registers the record "Material", the components "MeshRenderer", "ModelRenderer", "ModelPart", "Camera",
+// "Light" and "RenderSettings", the asset kinds "texture" (the procedural texture names) and "model" (files
+// under models/), and the check of the models/ folder.
 void registerGraphicsTypes(TypeRegistry& registry);
 
 } // namespace df

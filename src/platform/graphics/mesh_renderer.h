@@ -35,6 +35,19 @@ public:
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
     Material material;
     bool castShadows = true;
+
+    // The renderer's copy of where the object is drawn: taken again whenever the transform's version
+    // moves (so a moved object is drawn where it is in the same frame) or the mesh changes.
+    struct DrawCache {
+        const Transform* transform = nullptr; // the one it was taken from; a copy elsewhere is stale
+        std::uint32_t version = 0;
+        PrimitiveMesh mesh = PrimitiveMesh::Cube;
+        glm::mat4 model{1.0f};    // translation, rotation and the lossy scale
+        glm::vec3 scale{1.0f};    // the lossy scale
+        glm::vec3 boundsMin{0.0f}; // the world box around the mesh
+        glm::vec3 boundsMax{0.0f};
+    };
+    mutable DrawCache drawCache;
 };
 
 } // namespace df

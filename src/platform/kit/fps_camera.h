@@ -40,6 +40,10 @@ public:
     void setMotion(const glm::vec3& localVelocity, float fullBobSpeed, bool grounded);
     // Bob and sway back to nothing at once.
     void resetMotion();
+    // The motion the last setMotion handed in: the view model bobs and dips from it too.
+    glm::vec3 motionVelocity() const { return m_localVelocity; }
+    float fullBobSpeed() const { return m_fullBobSpeed; }
+    bool motionGrounded() const { return m_grounded; }
     glm::vec3 bobOffset() const { return m_bobOffset; }
     float swayAngle() const { return m_swayRoll; }
 

@@ -38,6 +38,8 @@ class KitBodyPart {
 public:
     virtual ~KitBodyPart() = default;
     virtual void kitBodyPartHit(const KitHit& hit, Rigidbody* partBody) = 0;
+    // A head: the player's killing round here is a head shot.
+    virtual bool kitBodyPartIsHead() const { return false; }
 };
 
 // Something breakable: receives the damage of every hit.
@@ -49,8 +51,9 @@ public:
 
 // Routes a hit on a collider's object, in this order: a KitSoldierTarget on a layer-13 object takes it
 // (kitSoldierHit() when the player struck it); else a KitBodyPart gets the hit; else a KitBreakable gets the
-// damage. Returns what took
-// it (None = a plain surface: the caller leaves a bullet mark).
+// damage. Returns what took it (None = a plain surface: the caller leaves a bullet mark). A round or bolt
+// of the player's (not a blast) taken by a soldier or a body part of an enemy alive until then is reported
+// to the world's KitPlayerHits, as a hit, a kill or a head shot.
 enum class KitHitTaker : std::uint8_t { None, Soldier, BodyPart, Breakable };
 KitHitTaker routeKitHit(GameObject& object, const KitHit& hit, Rigidbody* partBody);
 

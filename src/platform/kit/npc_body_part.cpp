@@ -8,7 +8,9 @@
 namespace df {
 
 void NpcBodyPart::describe(TypeBuilder<NpcBodyPart>& type) {
-    type.field("npc", &NpcBodyPart::npc).field("damageMultiplier", &NpcBodyPart::damageMultiplier);
+    type.field("npc", &NpcBodyPart::npc)
+        .field("damageMultiplier", &NpcBodyPart::damageMultiplier)
+        .field("head", &NpcBodyPart::head);
 }
 
 void NpcBodyPart::kitBodyPartHit(const KitHit& hit, Rigidbody* partBody) {

@@ -18,9 +18,11 @@ public:
 
     Handle<KitNpc> npc;           // the NPC this part belongs to
     float damageMultiplier = 1.0f; // on every hit's damage; 2 to 4 for a head
+    bool head = false;             // the player's killing round here is a head shot
 
     // Forwards the hit with its damage multiplied; the part's own rigid body stands in for a missing partBody.
     void kitBodyPartHit(const KitHit& hit, Rigidbody* partBody) override;
+    bool kitBodyPartIsHead() const override { return head; }
 };
 
 } // namespace df

@@ -1,23 +1,27 @@
-// Weapons: rounds in the magazine and the reserve, fire modes, and the view model's kick and flash.
+// Weapons: rounds in the magazine and the reserve, fire modes, and the view model's motion, kick and flash.
 #include "platform/kit/weapon.h"
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
+#include "platform/engine/random.h"
+#include "platform/kit/fps_camera.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/kit/weapon_view_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace df {
 
 namespace {
 
-// How long the muzzle flash stays up: a frame or two at 60 Hz (seconds).
-constexpr float kFlashTime = 0.04f;
-// How fast the kick wears off (per second of game time).
-constexpr float kKickRecovery = 9.0f;
-// How far a full kick pushes the view model back towards the eye (metres).
-constexpr float kKickDistance = 0.05f;
+constexpr float kPi = 3.14159265359f;
+// How long the muzzle flash stays up: a frame or three at 60 Hz (seconds).
+constexpr float kFlashTime = 0.05f;
+// A pump or bolt is worked this long after a round (seconds), over at most kCycleSeconds.
+constexpr float kCycleDelay = 0.12f;
+constexpr float kCycleSeconds = 0.45f;
 
 } // namespace
 
@@ -92,41 +96,101 @@ void Weapon::setFireModeIndex(int index) {
 }
 
 glm::vec3 Weapon::muzzlePosition() const {
-    if (GameObject* flash = m_muzzleFlash.get()) return flash->transform().position();
+    if (GameObject* muzzle = m_muzzle.get()) return muzzle->transform().position();
     return transform().position();
 }
 
+Transform* Weapon::ejectionPort() const {
+    GameObject* port = m_ejection.get();
+    return port && viewModelSpec().caseLength > 0.0f ? &port->transform() : nullptr;
+}
+
+const ViewModelSpec& Weapon::viewModelSpec() const { return m_spec ? *m_spec : df::viewModelSpec(kind, model); }
+
 void Weapon::showShot() {
-    m_kick = 1.0f;
+    m_motion.kick(viewModelSpec(), recoil, world().random());
+    m_sinceShot = 0.0f;
     if (GameObject* flash = m_muzzleFlash.get()) {
         flash->setActive(true);
-        // A random turn about the barrel, so that no two flashes look alike.
-        const float roll = world().random().range(0.0f, 360.0f);
-        flash->transform().setLocalRotation(angleAxis(roll, kForward));
+        // A random turn about the barrel and a random size, so that no two flashes look alike.
+        Random& random = world().random();
+        flash->transform().setLocalRotation(angleAxis(random.range(0.0f, 360.0f), kForward));
+        flash->transform().setLocalScale(m_flashScale * random.range(0.8f, 1.25f));
         m_flashLeft = kFlashTime;
     }
 }
 
 void Weapon::awake() {
-    Transform* model = transform().find(kViewModelName);
-    if (!model) model = &buildWeaponViewModel(gameObject(), kind, skin).transform();
-    m_viewModel = &model->gameObject();
-    m_restPosition = model->localPosition();
-    m_restRotation = model->localRotation();
-    if (Transform* flash = model->find(kMuzzleFlashName)) {
-        m_muzzleFlash = &flash->gameObject();
+    m_spec = &df::viewModelSpec(kind, model);
+    Transform* built = transform().find(kViewModelName);
+    if (!built) built = &buildWeaponViewModel(gameObject(), kind, skin, model).transform();
+    m_viewModel = built->gameObject();
+    m_restRotation = built->localRotation();
+    m_parts.find(built->gameObject());
+    if (Transform* muzzle = findPart(*built, kMuzzlePart)) m_muzzle = muzzle->gameObject();
+    if (Transform* port = findPart(*built, kEjectionPart)) m_ejection = port->gameObject();
+    if (Transform* flash = findPart(*built, kMuzzleFlashName)) {
+        m_muzzleFlash = flash->gameObject();
+        m_flashScale = flash->localScale();
         flash->gameObject().setActive(false);
     }
+    m_inventory = gameObject().getComponentInParent<WeaponInventory>();
+    m_motion.reset(transform().rotation());
+}
+
+void Weapon::onEnable() {
+    if (!m_inventory) m_inventory = gameObject().getComponentInParent<WeaponInventory>();
+    m_motion.reset(transform().rotation());
 }
 
 void Weapon::onDisable() {
-    m_kick = 0.0f;
     m_flashLeft = 0.0f;
+    m_sinceShot = -1.0f;
+    m_lowered = 0.0f;
+    m_reloadShown = false;
     if (GameObject* flash = m_muzzleFlash.get()) flash->setActive(false);
+    m_parts.rest();
+    m_motion.reset(transform().rotation());
     if (GameObject* model = m_viewModel.get()) {
-        model->transform().setLocalPosition(m_restPosition);
+        model->transform().setLocalPosition(viewModelSpec().restPosition);
         model->transform().setLocalRotation(m_restRotation);
     }
+}
+
+ReloadPose Weapon::poseParts(const WeaponInventory* inventory, float dt) {
+    const ViewModelSpec& spec = viewModelSpec();
+    ReloadPose pose;
+    const bool reloading = inventory && inventory->currentWeapon() == this && inventory->reloading();
+    if (reloading) {
+        pose = m_parts.reload(spec.reload, inventory->reloadProgress(), inventory->reloadRounds());
+        m_reloadShown = true;
+        m_sinceShot = -1.0f;
+    } else if (m_reloadShown) {
+        m_parts.rest();
+        m_reloadShown = false;
+    }
+    float action = pose.action;
+    if (m_sinceShot >= 0.0f) {
+        m_sinceShot += dt;
+        if (spec.cycles) {
+            // Pump or bolt worked once the gun has come down from the kick.
+            const float window = std::min(kCycleSeconds, 0.7f / std::max(fireRate, 0.1f));
+            const float through = (m_sinceShot - kCycleDelay) / window;
+            if (through >= 1.0f) m_sinceShot = -1.0f;
+            else if (through > 0.0f) action = std::max(action, std::sin(kPi * through));
+        } else if (m_sinceShot > 1.0f) {
+            m_sinceShot = -1.0f;
+        }
+    }
+    // A slide or bolt carrier blown back by the round, home again as the kick wears off.
+    if (!spec.cycles && !spec.swings) action = std::max(action, m_motion.kickAmount() * m_motion.kickAmount());
+    m_parts.workAction(action, spec.actionTravel);
+    // A crossbow's bolt shows only while one is on the rail.
+    if (spec.reload == ReloadStyle::Bolt && !reloading) {
+        if (GameObject* bolt = m_parts.magazine().get(); bolt && bolt->activeSelf() != hasRound())
+            bolt->setActive(hasRound());
+    }
+    return pose;
 }
 
 void Weapon::update() {
@@ -137,11 +201,28 @@ void Weapon::update() {
             if (GameObject* flash = m_muzzleFlash.get()) flash->setActive(false);
         }
     }
-    if (GameObject* model = m_viewModel.get()) {
-        m_kick = moveTowards(m_kick, 0.0f, kKickRecovery * dt);
-        model->transform().setLocalPosition(m_restPosition - kForward * (kKickDistance * m_kick));
-        model->transform().setLocalRotation(m_restRotation * angleAxis(-recoil * m_kick, kRight));
+    GameObject* model = m_viewModel.get();
+    if (!model) return;
+    const WeaponInventory* inventory = m_inventory.get();
+    const bool drawn = inventory && inventory->currentWeapon() == this;
+    const ViewModelSpec& spec = viewModelSpec();
+
+    ViewModelInput in;
+    in.dt = dt;
+    if (const FpsCamera* camera = FpsCamera::main(world())) {
+        in.localVelocity = camera->motionVelocity();
+        in.walkSpeed = camera->fullBobSpeed();
+        in.grounded = camera->motionGrounded();
     }
+    in.view = transform().rotation();
+    in.aiming = drawn && inventory->zooming() && !spec.scoped;
+    in.aimSeconds = zoomTime;
+    in.lowered = m_lowered;
+    in.restPitch = spec.restPitch;
+    m_motion.update(in);
+    const ReloadPose reload = poseParts(inventory, dt);
+    model->transform().setLocalPosition(m_motion.position(spec) + reload.offset);
+    model->transform().setLocalRotation(m_restRotation * m_motion.rotation() * fromEuler(reload.turn));
 }
 
 } // namespace df

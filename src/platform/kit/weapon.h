@@ -4,6 +4,8 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/schema.h"
+#include "platform/kit/view_model_motion.h"
+#include "platform/kit/view_model_reload.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace df {
+
+class WeaponInventory;
 
 // A Crossbow shoots bolts (KitArrow) that fly and stick where they land, rather than rays.
 enum class WeaponKind : std::uint8_t {
@@ -59,6 +63,8 @@ public:
     float recoil = 2.0f;                             // degrees the view model kicks up per round
     float noiseRadius = 40.0f;                       // metres within which kit NPCs hear a round; 0: silent
     std::string skin;                                // procedural texture of the view model; "" = plain colours
+    // Which view model it holds ("m1911", "ak47", … as viewModelNames lists); "": the one of its kind.
+    std::string model;
     std::string fireSound;                           // clip played for each round
     std::string reloadSound;                         // clip played when a reload starts
     std::vector<int> hitLayers; // layers its rounds strike; empty: all but the Ignore Raycast layer
@@ -93,28 +99,49 @@ public:
         ammo = static_cast<int>(std::clamp<long long>(static_cast<long long>(ammo) + rounds, 0, kMaxStock));
     }
 
-    // The primitive view model under this weapon's object, built at awake when there is none.
+    // The view model under this weapon's object, built at awake when there is none.
     GameObject* viewModel() const { return m_viewModel.get(); }
-    // The emissive quad at the muzzle, shown for a moment per round; null for weapons without one.
+    // What its animation knows of the view model.
+    const ViewModelSpec& viewModelSpec() const;
+    // Its named moving parts (magazine, left hand, action, shell).
+    const ViewModelParts& viewModelParts() const { return m_parts; }
+    const ViewModelMotion& motion() const { return m_motion; }
+    // The flash at the muzzle, shown for a moment per round; null for weapons without one.
     GameObject* muzzleFlash() const { return m_muzzleFlash.get(); }
     // Where rounds and tracers leave from: the muzzle, else the weapon's own object.
     glm::vec3 muzzlePosition() const;
+    // The ejection port, where spent cases leave from; null for weapons that throw none.
+    Transform* ejectionPort() const;
     // Kicks the view model back and shows the flash; the weapon eases back itself.
     void showShot();
     // The kick now: 0 at rest, 1 straight after a round.
-    float kick() const { return m_kick; }
+    float kick() const { return m_motion.kickAmount(); }
+    // How far a switch has lowered it: 0 in the hands .. 1 out of sight. The inventory sets it each frame.
+    void setLowered(float amount) { m_lowered = amount; }
 
     void awake() override;
+    void onEnable() override;
     void onDisable() override;
     void update() override;
 
 private:
+    // Poses the moving parts for a reload, a cycle of the action or a shot's blowback; returns the root's share.
+    ReloadPose poseParts(const WeaponInventory* inventory, float dt);
+
     Handle<GameObject> m_viewModel;
     Handle<GameObject> m_muzzleFlash;
-    glm::vec3 m_restPosition{0.0f};
+    Handle<GameObject> m_muzzle;
+    Handle<GameObject> m_ejection;
+    Handle<WeaponInventory> m_inventory;
+    const ViewModelSpec* m_spec = nullptr;
+    ViewModelParts m_parts;
+    ViewModelMotion m_motion;
     glm::quat m_restRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float m_kick = 0.0f;
+    float m_lowered = 0.0f;
+    float m_sinceShot = -1.0f; // seconds since the last round, while its action is moving; negative: none
+    glm::vec3 m_flashScale{1.0f};
     float m_flashLeft = 0.0f; // seconds the flash stays up
+    bool m_reloadShown = false; // a reload posed the parts last frame
     int m_fireMode = 0;
 };
 

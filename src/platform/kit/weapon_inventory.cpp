@@ -10,6 +10,7 @@
 #include "platform/fx/tracer_system.h"
 #include "platform/graphics/camera.h"
 #include "platform/kit/bullet_mark.h"
+#include "platform/kit/case_ejector.h"
 #include "platform/kit/fps_camera.h"
 #include "platform/kit/fps_input.h"
 #include "platform/kit/fps_player.h"
@@ -18,7 +19,9 @@
 #include "platform/kit/npc_ai.h"
 #include "platform/kit/object_pool.h"
 #include "platform/kit/one_shot_sound.h"
+#include "platform/kit/scope_overlay.h"
 #include "platform/kit/weapon.h"
+#include "platform/kit/weapon_view_model.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics_world.h"
@@ -39,6 +42,10 @@ constexpr float kGrenadeLift = 3.0f;
 constexpr int kImpactParticles = 8;
 constexpr glm::vec4 kDustColour{0.55f, 0.52f, 0.47f, 1.0f};
 constexpr glm::vec4 kBloodColour{0.55f, 0.04f, 0.03f, 1.0f};
+// A switch spends this share of its time lowering the weapon put away, the rest raising the new one.
+constexpr float kLowerShare = 0.45f;
+// Spent cases leave the port to the right and up, a little back (m/s), and find the floor within reach.
+constexpr float kCaseFloorReach = 3.0f; // metres below the port
 
 std::uint32_t maskOf(const std::vector<int>& layers) {
     if (layers.empty()) return kDefaultRaycastLayers;
@@ -112,6 +119,20 @@ void WeaponInventory::awake() {
     particles.shapeRadius = 0.02f;
     particles.maxParticles = 256;
     m_impacts = &particles;
+
+    // Both live under the inventory for the same reason; the cases fly in world space all the same.
+    GameObject& cases = world().createObject("EjectedCases", &gameObject());
+    m_cases = &cases.addComponent<CaseEjector>();
+    m_scope = &ScopeOverlay::create(gameObject());
+}
+
+ScopeOverlay* WeaponInventory::scopeOverlay() const { return m_scope.get(); }
+
+CaseEjector* WeaponInventory::cases() const { return m_cases.get(); }
+
+float WeaponInventory::reloadProgress() const {
+    if (!reloading() || m_reloadTotal <= 0.0f) return 0.0f;
+    return clamp01(1.0f - m_reloadLeft / m_reloadTotal);
 }
 
 void WeaponInventory::start() { drawFirstWeapon(); }
@@ -126,16 +147,50 @@ void WeaponInventory::drawFirstWeapon() {
     if (weapon(slot)) draw(slot);
 }
 
-void WeaponInventory::onDisable() { endZoom(); }
+void WeaponInventory::onDisable() {
+    endZoom();
+    putAwayNow();
+}
+
+void WeaponInventory::putAwayNow() {
+    if (Weapon* away = m_putAway.get(); away && away != currentWeapon()) away->gameObject().setActive(false);
+    m_putAway = {};
+}
 
 void WeaponInventory::draw(int slot) {
-    if (Weapon* old = currentWeapon()) old->gameObject().setActive(false);
+    putAwayNow(); // a switch during a switch: the one still lowering goes at once
     endZoom();
+    if (Weapon* old = currentWeapon()) {
+        // In the hands, it is lowered out of sight before the new one comes up.
+        if (old->gameObject().activeSelf() && switchTime > 0.0f) {
+            m_putAway = old;
+        } else {
+            old->gameObject().setActive(false);
+        }
+    }
     m_current = slot;
     m_reloadLeft = 0.0f;
     m_burstLeft = 0;
     m_switchLeft = switchTime;
-    if (Weapon* w = currentWeapon()) w->gameObject().setActive(!m_holstered);
+    if (Weapon* w = currentWeapon()) {
+        w->setLowered(switchTime > 0.0f ? 1.0f : 0.0f);
+        w->gameObject().setActive(!m_holstered);
+    }
+}
+
+void WeaponInventory::animateSwitch() {
+    const float through = switchTime > 0.0f ? clamp01(1.0f - m_switchLeft / switchTime) : 1.0f;
+    Weapon* away = m_putAway.get();
+    if (away && through >= kLowerShare) {
+        putAwayNow();
+        away = nullptr;
+    }
+    if (away) away->setLowered(through / kLowerShare);
+    if (Weapon* w = currentWeapon()) {
+        // With nothing to put away first, the whole switch raises it.
+        const float from = m_putAway ? kLowerShare : 0.0f;
+        w->setLowered(through >= 1.0f ? 0.0f : 1.0f - clamp01((through - from) / (1.0f - from)));
+    }
 }
 
 bool WeaponInventory::selectWeapon(int slot) {
@@ -182,6 +237,7 @@ void WeaponInventory::setHolstered(bool holstered) {
     if (holstered == m_holstered) return;
     m_holstered = holstered;
     endZoom();
+    putAwayNow();
     m_reloadLeft = 0.0f;
     m_burstLeft = 0;
     if (Weapon* w = currentWeapon()) w->gameObject().setActive(!holstered);
@@ -194,6 +250,8 @@ bool WeaponInventory::reload() {
     endZoom();
     m_burstLeft = 0;
     m_reloadLeft = std::max(w->reloadTime, 0.0001f);
+    m_reloadTotal = m_reloadLeft;
+    m_reloadRounds = std::min(w->magazineSize - w->inMagazine, w->ammo);
     OneShotSound::play(world(), w->reloadSound, w->muzzlePosition(), 1.0f, 0.0f);
     return true;
 }
@@ -360,8 +418,28 @@ void WeaponInventory::fireRound(Weapon& weapon) {
         firePellet(weapon, origin, withinCone(world().random(), view, spread));
     }
     weapon.showShot();
+    ejectCase(weapon);
     OneShotSound::play(world(), weapon.fireSound, weapon.muzzlePosition(), 1.0f, 0.0f);
     if (weapon.noiseRadius > 0.0f) NpcAi::hearShot(world(), origin, weapon.noiseRadius);
+}
+
+void WeaponInventory::ejectCase(Weapon& weapon) {
+    CaseEjector* cases = m_cases.get();
+    const Transform* port = weapon.ejectionPort();
+    if (!cases || !port) return;
+    const ViewModelSpec& spec = weapon.viewModelSpec();
+    const Transform& view = aim();
+    Random& random = world().random();
+    glm::vec3 velocity = view.right() * random.range(1.3f, 2.1f) + view.up() * random.range(1.1f, 1.7f) -
+                         view.forward() * random.range(0.0f, 0.5f);
+    // The case keeps the body's own motion, so that it does not seem to chase a running player.
+    if (const FpsCamera* camera = FpsCamera::main(world()))
+        velocity += shooterRoot().transformDirection(camera->motionVelocity());
+    const glm::vec3 from = port->position();
+    float floor = from.y - 2.0f * kCaseFloorReach; // nothing below: it falls out of sight and fades
+    if (const auto below = castShot(from, -kUp, kCaseFloorReach, kDefaultRaycastLayers))
+        floor = below->point.y + spec.caseLength / 6.0f;
+    cases->eject(from, velocity, view.rotation(), spec.caseLength, spec.caseColour, floor);
 }
 
 void WeaponInventory::readSelection(FpsInput& in) {
@@ -420,7 +498,11 @@ void WeaponInventory::updateZoom(bool want, Weapon* weapon) {
         } else {
             camera->fieldOfView = weapon->zoomFieldOfView;
         }
-        if (GameObject* model = weapon->viewModel()) model->setActive(false); // the scope fills the view
+        if (weapon->viewModelSpec().scoped) {
+            // The scope fills the view.
+            if (GameObject* model = weapon->viewModel()) model->setActive(false);
+            if (ScopeOverlay* scope = m_scope.get()) scope->setShown(true);
+        }
     } else {
         endZoom();
     }
@@ -439,6 +521,7 @@ void WeaponInventory::endZoom() {
     if (w) {
         if (GameObject* model = w->viewModel()) model->setActive(true);
     }
+    if (ScopeOverlay* scope = m_scope.get()) scope->setShown(false);
 }
 
 void WeaponInventory::update() {
@@ -456,6 +539,7 @@ void WeaponInventory::update() {
     }
 
     if (m_switchLeft > 0.0f) m_switchLeft = std::max(0.0f, m_switchLeft - dt);
+    animateSwitch();
     if (m_reloadLeft > 0.0f) {
         m_reloadLeft -= dt;
         if (m_reloadLeft <= 0.0f) {
@@ -507,6 +591,7 @@ struct LoadoutEntry {
     float zoom;
     const char* skin;
     const char* sound;
+    const char* model;
 };
 
 } // namespace
@@ -518,17 +603,17 @@ void WeaponInventory::buildStandardLoadout() {
     // One weapon per line: it reads as the table it is.
     // clang-format off
     const LoadoutEntry loadout[] = {
-        {"Hands", Unarmed, true, 0, 0, 0.0f, 2.0f, 0.0f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "", ""},
-        {"Knife", Melee, true, 0, 0, 50.0f, 2.0f, 1.8f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "metal", "knife_swish"},
-        {"M1911", Pistol, true, 42, 7, 25.0f, 5.0f, 120.0f, 1.2f, 1, 1.4f, {Semi}, 0.0f, "metal", "shot_pistol"},
-        {"Shotgun", Shotgun, false, 32, 8, 12.0f, 1.2f, 45.0f, 5.0f, 8, 2.6f, {Semi}, 0.0f, "planks", "shot_shotgun"},
-        {"MP5", Smg, false, 150, 30, 16.0f, 12.0f, 90.0f, 2.2f, 1, 1.8f, {Auto, Burst, Semi}, 0.0f, "carbon", "shot_rifle"},
-        {"AK47", Rifle, false, 120, 30, 30.0f, 10.0f, 200.0f, 1.8f, 1, 2.2f, {Auto, Semi}, 0.0f, "camo_woodland", "shot_rifle"},
-        {"M4", Rifle, false, 120, 30, 27.0f, 11.0f, 200.0f, 1.4f, 1, 2.0f, {Auto, Burst, Semi}, 0.0f, "camo_desert", "shot_rifle"},
-        {"Sniper", Sniper, false, 25, 5, 120.0f, 0.8f, 600.0f, 3.0f, 1, 2.8f, {Semi}, 12.0f, "camo_urban", "shot_sniper"},
-        {"MachineGun", MachineGun, false, 300, 100, 30.0f, 14.0f, 250.0f, 3.0f, 1, 4.0f, {Auto}, 0.0f, "metal", "shot_rifle"},
-        {"Grenades", Grenade, false, 0, 0, 200.0f, 1.0f, 0.0f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "", "swoosh"},
-        {"Crossbow", Crossbow, false, 12, 1, 60.0f, 1.5f, 150.0f, 0.4f, 1, 1.1f, {Semi}, 0.0f, "planks", "crossbow_shot"},
+        {"Hands", Unarmed, true, 0, 0, 0.0f, 2.0f, 0.0f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "", "", "hands"},
+        {"Knife", Melee, true, 0, 0, 50.0f, 2.0f, 1.8f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "metal", "knife_swish", "knife"},
+        {"M1911", Pistol, true, 42, 7, 25.0f, 5.0f, 120.0f, 1.2f, 1, 1.4f, {Semi}, 0.0f, "metal", "shot_pistol", "m1911"},
+        {"Shotgun", Shotgun, false, 32, 8, 12.0f, 1.2f, 45.0f, 5.0f, 8, 2.6f, {Semi}, 0.0f, "planks", "shot_shotgun", "shotgun"},
+        {"MP5", Smg, false, 150, 30, 16.0f, 12.0f, 90.0f, 2.2f, 1, 1.8f, {Auto, Burst, Semi}, 0.0f, "carbon", "shot_rifle", "mp5"},
+        {"AK47", Rifle, false, 120, 30, 30.0f, 10.0f, 200.0f, 1.8f, 1, 2.2f, {Auto, Semi}, 0.0f, "camo_woodland", "shot_rifle", "ak47"},
+        {"M4", Rifle, false, 120, 30, 27.0f, 11.0f, 200.0f, 1.4f, 1, 2.0f, {Auto, Burst, Semi}, 0.0f, "camo_desert", "shot_rifle", "m4"},
+        {"Sniper", Sniper, false, 25, 5, 120.0f, 0.8f, 600.0f, 3.0f, 1, 2.8f, {Semi}, 12.0f, "camo_urban", "shot_sniper", "sniper"},
+        {"MachineGun", MachineGun, false, 300, 100, 30.0f, 14.0f, 250.0f, 3.0f, 1, 4.0f, {Auto}, 0.0f, "metal", "shot_rifle", "machinegun"},
+        {"Grenades", Grenade, false, 0, 0, 200.0f, 1.0f, 0.0f, 0.0f, 1, 0.0f, {Semi}, 0.0f, "", "swoosh", "grenade"},
+        {"Crossbow", Crossbow, false, 12, 1, 60.0f, 1.5f, 150.0f, 0.4f, 1, 1.1f, {Semi}, 0.0f, "planks", "crossbow_shot", "crossbow"},
     };
     // clang-format on
     world().beginBatch();
@@ -549,6 +634,7 @@ void WeaponInventory::buildStandardLoadout() {
         w.fireModes = e.modes;
         w.zoomFieldOfView = e.zoom;
         w.skin = e.skin;
+        w.model = e.model;
         w.fireSound = e.sound;
         w.reloadSound = e.magazine > 0 ? "reload" : "";
         w.noiseRadius = e.kind == Melee || e.kind == Unarmed || e.kind == Grenade ? 0.0f : 40.0f;

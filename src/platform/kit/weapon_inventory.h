@@ -14,12 +14,14 @@
 
 namespace df {
 
+class CaseEjector;
 class FpsInput;
 class FpsPlayer;
 class KitArrow;
 class KitGrenade;
 class ObjectPool;
 class ParticleSystem;
+class ScopeOverlay;
 class Weapon;
 struct RaycastHit;
 
@@ -65,11 +67,17 @@ public:
     Weapon* grenadeWeapon() const;
 
     bool reloading() const { return m_reloadLeft > 0.0f; }
+    // 0 .. 1 through the reload running, and the rounds it moves into the magazine.
+    float reloadProgress() const;
+    int reloadRounds() const { return m_reloadRounds; }
     bool switching() const { return m_switchLeft > 0.0f; }
     bool zooming() const { return m_zooming; }
     // Rounds fired since start (each pellet counts once per round), and grenades thrown.
     int shotsFired() const { return m_shots; }
     int grenadesThrown() const { return m_grenades; }
+    // The scope's view, shown while a scoped weapon is zoomed; the spent cases the guns throw out.
+    ScopeOverlay* scopeOverlay() const;
+    CaseEjector* cases() const;
     // The last grenade thrown while it flies.
     KitGrenade* lastGrenade() const;
     // The last crossbow bolt shot, while it exists.
@@ -106,6 +114,10 @@ private:
     void leaveBulletMark(GameObject& surface, glm::vec3 point, glm::vec3 normal);
     void impactEffect(glm::vec3 point, glm::vec3 normal, bool flesh);
     void updateZoom(bool want, Weapon* weapon);
+    // The drawn weapon lowers the one put away and then rises, over the switch time.
+    void animateSwitch();
+    void putAwayNow();
+    void ejectCase(Weapon& weapon);
     void endZoom();
     ObjectPool& marksPool();
 
@@ -114,12 +126,17 @@ private:
     Handle<ParticleSystem> m_impacts;
     Handle<KitGrenade> m_lastGrenade;
     Handle<KitArrow> m_lastBolt;
+    Handle<ScopeOverlay> m_scope;
+    Handle<CaseEjector> m_cases;
+    Handle<Weapon> m_putAway; // lowering out of sight while the drawn one waits to rise
     int m_current = -1;
     bool m_holstered = false;
     bool m_zooming = false;
     float m_unzoomedFov = 60.0f;
     float m_switchLeft = 0.0f; // seconds
     float m_reloadLeft = 0.0f; // seconds
+    float m_reloadTotal = 0.0f; // seconds the running reload takes
+    int m_reloadRounds = 0;
     double m_nextShotAt = 0.0; // game time at which the drawn weapon may fire again
     int m_burstLeft = 0;
     bool m_wasGrenadeHeld = false;

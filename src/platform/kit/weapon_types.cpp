@@ -2,12 +2,18 @@
 #include "platform/engine/event.h"
 #include "platform/engine/schema.h"
 #include "platform/kit/bullet_mark.h"
+#include "platform/kit/case_ejector.h"
 #include "platform/kit/kit_arrow.h"
 #include "platform/kit/kit_grenade.h"
 #include "platform/kit/kit_types.h"
 #include "platform/kit/object_pool.h"
+#include "platform/kit/scope_overlay.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
+#include "platform/kit/weapon_view_model.h"
+
+#include <optional>
+#include <string>
 
 namespace df {
 
@@ -34,6 +40,21 @@ struct CodecFor<FireMode> {
 };
 
 } // namespace detail
+
+namespace {
+
+// A view model's name: one the game builds, or "" for the weapon kind's own.
+std::optional<std::string> knownViewModel(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    std::string expected = "\"\" or one of";
+    for (std::string_view known : viewModelNames()) {
+        if (known == name) return std::nullopt;
+        expected += " \"" + std::string(known) + "\"";
+    }
+    return expected;
+}
+
+} // namespace
 
 void Weapon::describe(TypeBuilder<Weapon>& type) {
     type.enumField("kind", &Weapon::kind,
@@ -65,6 +86,7 @@ void Weapon::describe(TypeBuilder<Weapon>& type) {
         .field("recoil", &Weapon::recoil)
         .field("noiseRadius", &Weapon::noiseRadius, rules::length())
         .asset("skin", &Weapon::skin, "texture")
+        .field("model", &Weapon::model, knownViewModel)
         .asset("fireSound", &Weapon::fireSound, "clip")
         .asset("reloadSound", &Weapon::reloadSound, "clip")
         .field("hitLayers", &Weapon::hitLayers)
@@ -138,6 +160,8 @@ void registerKitWeaponTypes(TypeRegistry& registry) {
     registry.component<KitArrow>("KitArrow");
     registry.component<BulletMark>("BulletMark");
     registry.component<ObjectPool>("ObjectPool");
+    registry.component<CaseEjector>("CaseEjector");
+    registry.component<ScopeOverlay>("ScopeOverlay");
 }
 
 } // namespace df

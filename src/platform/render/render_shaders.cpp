@@ -1,83 +1,118 @@
 // The renderer's GLSL sources.
 #include "platform/render/render_shaders.h"
 
+#include <string>
+
 namespace df::shaders {
 
+// The shadow cascades, shared by every lit program: after its own uniforms, which must declare
+// uCameraPosition and uLightDirection. The map is a depth array, one layer a cascade.
+namespace {
+
+const char* const kShadowSamplingText = R"(
+uniform bool uShadows;
+uniform sampler2DArrayShadow uShadowMap;
+uniform mat4 uShadowViewProjection[2];
+uniform float uCascadeFar[2];
+uniform float uCascadeTexel[2];
+uniform vec3 uCameraForward;
+uniform float uShadowTexel;
+uniform int uPcfRadius;
+
+// 1 in full light, 0 in shadow: a world point with its unit normal (turned towards the viewer).
+float shadowFactor(vec3 world, vec3 n) {
+    float depth = dot(world - uCameraPosition, uCameraForward);
+    if (depth >= uCascadeFar[1]) return 1.0;
+    int c = depth < uCascadeFar[0] ? 0 : 1;
+    // Looked up from a point moved out along the normal, further the more the light grazes the
+    // surface: the surface does not shadow itself, and the offset of a texel or two does not lift a
+    // shadow off the foot of what casts it.
+    float facing = clamp(dot(n, -uLightDirection), 0.0, 1.0);
+    float graze = sqrt(1.0 - facing * facing);
+    vec4 clip = uShadowViewProjection[c] * vec4(world + n * (uCascadeTexel[c] * (0.75 + 1.5 * graze)), 1.0);
+    vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Bilinear comparisons a texel apart under tent weights: the edge ramps over a few texels.
+    float lit = 0.0;
+    float total = 0.0;
+    for (int y = -uPcfRadius; y <= uPcfRadius; ++y) {
+        for (int x = -uPcfRadius; x <= uPcfRadius; ++x) {
+            float w = float((uPcfRadius + 1 - abs(x)) * (uPcfRadius + 1 - abs(y)));
+            lit += w * texture(uShadowMap, vec4(p.xy + vec2(x, y) * uShadowTexel, float(c), p.z - 0.00004));
+            total += w;
+        }
+    }
+    return lit / total;
+}
+)";
+
+// A lit fragment shader: its head (version, inputs, its own uniforms), the shadow lookup, its body.
+std::string litFragment(const char* head, const char* body) {
+    return std::string(head) + kShadowSamplingText + body;
+}
+
+} // namespace
+
+const char* const kShadowSampling = kShadowSamplingText;
+
+// Instanced: each instance's matrix, colour and material values come from the instance buffer.
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aSurface; // xyz: the object's scale, w: texture tiles per metre
+layout(location = 9) in vec4 aFlags;   // x: emissive, y: the mesh's own texture coordinates
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-uniform vec3 uScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vSurface;
 out vec3 vObjectNormal;
 out vec2 vUv;
-out vec4 vLightClip;
+flat out vec4 vColor;
+flat out vec4 vMaterial;
+flat out vec2 vFlags;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vSurface = aPosition * uScale;
+    // The matrix is a rotation times a scale, so the normal's is the same over the scale squared.
+    vNormal = mat3(aModel) * (aNormal / max(aSurface.xyz * aSurface.xyz, vec3(1e-12)));
+    vSurface = aPosition * aSurface.xyz;
     vObjectNormal = aNormal;
     vUv = aUv;
-    vLightClip = uLightViewProjection * world;
+    vColor = aColor;
+    vMaterial = aSurface;
+    vFlags = aFlags.xy;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+const std::string kLitFragmentSource = litFragment(R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vSurface;
 in vec3 vObjectNormal;
 in vec2 vUv;
-in vec4 vLightClip;
-uniform vec4 uColor;
-uniform bool uEmissive;
+flat in vec4 vColor;
+flat in vec4 vMaterial;
+flat in vec2 vFlags;
 uniform bool uTextured;
 uniform sampler2D uTexture;
-uniform float uTextureScale;
-uniform bool uMeshUv;
-uniform vec3 uScale;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform bool uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform int uPcfRadius;
 out vec4 fragColor;
-
-float shadowFactor(vec3 n) {
-    vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, -uLightDirection), 0.0, 1.0);
-    float bias = 0.0006 + 0.0025 * slope;
-    float lit = 0.0;
-    float taps = 0.0;
-    for (int y = -uPcfRadius; y <= uPcfRadius; ++y) {
-        for (int x = -uPcfRadius; x <= uPcfRadius; ++x) {
-            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-            taps += 1.0;
-        }
-    }
-    return lit / taps;
-}
-
+)", R"(
 void main() {
-    vec4 albedo = uColor;
+    vec4 albedo = vColor;
     if (uTextured) {
         vec2 uv;
-        if (uMeshUv) {
-            uv = vUv * uScale.xy;
+        if (vFlags.y > 0.5) {
+            uv = vUv * vMaterial.xy;
         } else {
             // Box mapping on the scaled object: texels keep their size in metres on every face.
             vec3 a = abs(normalize(vObjectNormal));
@@ -85,16 +120,16 @@ void main() {
             else if (a.y >= a.z) uv = vSurface.xz;
             else uv = vSurface.xy;
         }
-        albedo *= texture(uTexture, uv * uTextureScale);
+        albedo *= texture(uTexture, uv * vMaterial.w);
     }
     vec3 colour;
-    if (uEmissive) {
+    if (vFlags.x > 0.5) {
         colour = albedo.rgb;
     } else {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         float direct = max(dot(n, -uLightDirection), 0.0);
-        float shadow = (uShadows && direct > 0.0) ? shadowFactor(n) : 1.0;
+        float shadow = (uShadows && direct > 0.0) ? shadowFactor(vWorld, n) : 1.0;
         vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
         colour = albedo.rgb * (ambient + uLightColor * direct * shadow);
     }
@@ -104,12 +139,15 @@ void main() {
     }
     fragColor = vec4(colour, albedo.a);
 }
-)";
+)");
+const char* const kLitFragment = kLitFragmentSource.c_str();
 
+// Depth only, instanced as the lit meshes.
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uLightModelViewProjection;
-void main() { gl_Position = uLightModelViewProjection * vec4(aPosition, 1.0); }
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0)); }
 )";
 
 const char* const kShadowFragment = R"(#version 330 core
@@ -208,5 +246,88 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
+
+// Models: the primitive meshes' lighting, with the file's UVs, vertex colours, emissive colour and alpha
+// modes, and skinning by up to four joints of a block of matrices (relative to the mesh node, whose
+// matrix is uModel). The sum is skinPosition's in graphics/model_library.h.
+const char* const kModelVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in uvec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform bool uSkinned;
+layout(std140) uniform Joints {
+    mat4 uJoints[128];
+};
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLightClip;
+void main() {
+    mat4 model = uModel;
+    if (uSkinned) {
+        float total = aWeights.x + aWeights.y + aWeights.z + aWeights.w;
+        if (total > 1e-8) {
+            mat4 skin = mat4(0.0);
+            for (int k = 0; k < 4; ++k) {
+                if (aWeights[k] > 0.0) skin += uJoints[aJoints[k]] * (aWeights[k] / total);
+            }
+            model = uModel * skin;
+        }
+    }
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vLightClip = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const std::string kModelFragmentSource = litFragment(R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLightClip;
+uniform vec4 uColor;
+uniform vec3 uEmissive;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+uniform float uAlphaCutoff;
+uniform bool uOpaque;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+)", R"(
+void main() {
+    vec4 albedo = uColor * vColor;
+    if (uTextured) albedo *= texture(uTexture, vUv);
+    if (albedo.a < uAlphaCutoff) discard;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float direct = max(dot(n, -uLightDirection), 0.0);
+    float shadow = (uShadows && direct > 0.0) ? shadowFactor(vWorld, n) : 1.0;
+    vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
+    vec3 colour = albedo.rgb * (ambient + uLightColor * direct * shadow) + uEmissive;
+    if (uFog.y > uFog.x) {
+        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        colour = mix(colour, uFogColor, f);
+    }
+    fragColor = vec4(colour, uOpaque ? 1.0 : albedo.a);
+}
+)");
+const char* const kModelFragment = kModelFragmentSource.c_str();
 
 } // namespace df::shaders

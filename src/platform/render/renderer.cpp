@@ -1,6 +1,7 @@
-// Drawing the scene on OpenGL 3.3 core: an offscreen (multisampled) target, the sky, a directional
-// shadow map, lit meshes batched by mesh and texture, transparent things back to front, debug lines,
-// then the resolve into the window and the fade overlay.
+// Drawing the scene on OpenGL 3.3 core: an offscreen (multisampled) target, the sky, cascaded
+// directional shadow maps, lit meshes culled against the view and drawn instanced by mesh and texture,
+// models, transparent things back to front, debug lines, then the resolve into the window and the fade
+// overlay.
 #include "platform/render/renderer.h"
 
 #include "platform/engine/log.h"
@@ -19,7 +20,9 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/gl_objects.h"
 #include "platform/render/mesh_primitives.h"
+#include "platform/render/model_draw.h"
 #include "platform/render/render_shaders.h"
+#include "platform/render/render_view.h"
 #include "platform/render/text_atlas.h"
 #include "platform/render/window.h"
 #include "platform/services/quality_settings.h"
@@ -32,8 +35,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace df {
 namespace {
@@ -46,15 +51,16 @@ constexpr float kDecalLift = 0.004f;     // metres off the surface, against z-fi
 constexpr float kShadowCasterReach = 80.0f; // metres behind the fitted range towards the sun that still cast
 
 struct ShadowQuality {
-    int mapSize;    // texels a side
-    int pcfRadius;  // taps each way; 0: the hardware's own 2x2 filter
-    float distance; // metres of the camera's view the map covers
+    int mapSize;    // texels a side of each cascade
+    int pcfRadius;  // filter taps each way of the centre one, each a bilinear comparison
+    float split;    // metres of the camera's view the near cascade covers
+    float distance; // metres of the camera's view the cascades cover in all
 };
 
 ShadowQuality shadowQuality(int level) {
-    if (level >= 5) return {2048, 1, 60.0f};
-    if (level == 4) return {2048, 1, 45.0f};
-    return {1024, 0, 35.0f};
+    if (level >= 5) return {2048, 1, 10.0f, 60.0f};
+    if (level == 4) return {2048, 1, 9.0f, 45.0f};
+    return {1024, 1, 8.0f, 35.0f};
 }
 
 struct GpuMesh {
@@ -82,12 +88,20 @@ struct SpriteQuad {
     bool additive;
 };
 
-struct DrawItem {
-    const MeshRenderer* renderer;
+// What the instanced programs read per instance (attributes 3 to 9).
+struct InstanceData {
     glm::mat4 model;
-    glm::vec3 scale;
+    glm::vec4 colour;
+    glm::vec4 surface; // xyz: the lossy scale's size, w: texture tiles per metre
+    glm::vec4 flags;   // x: emissive, y: the mesh's own texture coordinates
+};
+
+struct SceneMesh {
+    const MeshRenderer* renderer;
+    InstanceData instance;
+    WorldBounds bounds;
     GLuint texture;
-    float distance;
+    float distance; // from the camera, metres
 };
 
 glm::vec3 rgb(const glm::vec4& c) {
@@ -118,14 +132,18 @@ struct Renderer::Gpu {
     GlTexture atlas;
     std::unique_ptr<TextAtlas> glyphs;
     std::map<std::string, GlTexture, std::less<>> textures;
+    std::unique_ptr<ModelDraw> models;
 
     GlFramebuffer target;
     GlRenderbuffer targetColour, targetDepth;
     glm::ivec2 targetSize{0};
     int targetSamples = -1;
 
-    GlFramebuffer shadowFramebuffer;
-    GlTexture shadowMap;
+    std::array<WorldBounds, kMeshCount> meshBounds{};
+    GlBuffer instances; // the instances of the draws in flight, rewritten by each batch of them
+
+    std::array<GlFramebuffer, kShadowCascades> shadowFramebuffers;
+    GlTexture shadowMap; // a depth array, one layer a cascade
     int shadowSize = 0;
 
     int maxSamples = 0;
@@ -174,9 +192,6 @@ void setVec2(const GlProgram& p, const char* name, const glm::vec2& v) {
 void setInt(const GlProgram& p, const char* name, int v) {
     glUniform1i(uniform(p, name), v);
 }
-void setFloat(const GlProgram& p, const char* name, float v) {
-    glUniform1f(uniform(p, name), v);
-}
 
 GpuMesh upload(const MeshData& data) {
     GpuMesh mesh;
@@ -204,6 +219,31 @@ GpuMesh upload(const MeshData& data) {
     return mesh;
 }
 
+WorldBounds boundsOf(const MeshData& data) {
+    WorldBounds b{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
+    for (const MeshVertex& v : data.vertices) {
+        b.min = glm::min(b.min, v.position);
+        b.max = glm::max(b.max, v.position);
+    }
+    return b;
+}
+
+// Points the bound vertex array's instance attributes at the instance buffer from `first` on.
+void pointInstances(GLuint buffer, std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = first * sizeof(InstanceData);
+    const auto attribute = [&](GLuint at, std::size_t offset) {
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(at, 1);
+    };
+    for (GLuint column = 0; column < 4; ++column)
+        attribute(3 + column, offsetof(InstanceData, model) + column * sizeof(glm::vec4));
+    attribute(7, offsetof(InstanceData, colour));
+    attribute(8, offsetof(InstanceData, surface));
+    attribute(9, offsetof(InstanceData, flags));
+}
+
 // The eight corners of the camera's view between two distances along its forward.
 std::array<glm::vec3, 8> frustumSlice(const Camera& camera, float aspect, float nearDistance, float farDistance) {
     const Transform& t = camera.transform();
@@ -221,10 +261,10 @@ std::array<glm::vec3, 8> frustumSlice(const Camera& camera, float aspect, float 
 }
 
 // The sun's view and projection fitted around a slice of the camera's view, snapped to whole texels
-// so that the shadows do not crawl as the camera moves.
-glm::mat4 fitShadow(const Camera& camera, float aspect, glm::vec3 lightDirection, float distance, int mapSize) {
-    const float farDistance = std::min(distance, camera.farClipPlane);
-    const auto corners = frustumSlice(camera, aspect, camera.nearClipPlane, farDistance);
+// so that the shadows do not crawl as the camera moves; `texel` gets the metres a texel covers.
+glm::mat4 fitShadow(const Camera& camera, float aspect, glm::vec3 lightDirection, float nearDistance,
+                    float farDistance, int mapSize, float& texel) {
+    const auto corners = frustumSlice(camera, aspect, nearDistance, farDistance);
     glm::vec3 centre(0.0f);
     for (const glm::vec3& c : corners) centre += c / 8.0f;
     float radius = 0.0f;
@@ -233,7 +273,7 @@ glm::mat4 fitShadow(const Camera& camera, float aspect, glm::vec3 lightDirection
     const glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? kForward : kUp;
     const glm::mat4 view = glm::lookAtLH(centre - lightDirection * radius, centre, up);
     // A sphere around the slice keeps the map's size the same as the camera turns.
-    const float texel = 2.0f * radius / static_cast<float>(mapSize);
+    texel = 2.0f * radius / static_cast<float>(mapSize);
     glm::vec4 origin = view * glm::vec4(centre, 1.0f);
     origin.x = std::floor(origin.x / texel) * texel;
     origin.y = std::floor(origin.y / texel) * texel;
@@ -242,7 +282,70 @@ glm::mat4 fitShadow(const Camera& camera, float aspect, glm::vec3 lightDirection
     return projection * view;
 }
 
+// Draws `items` instanced, one call for each run of them on one mesh (and, for the lit program, one
+// texture): sort them so that what shares a batch is together. `uTextured` is the lit program's; -1
+// for the depth-only one. Without `batching` each item is a call of its own.
+void drawBatches(const std::array<GpuMesh, kMeshCount>& meshes, GLuint instanceBuffer,
+                 const std::vector<const SceneMesh*>& items, GLint uTextured, bool batching, RenderStats& stats) {
+    if (items.empty()) return;
+    const bool lit = uTextured >= 0;
+    std::vector<InstanceData> instances;
+    instances.reserve(items.size());
+    for (const SceneMesh* item : items) instances.push_back(item->instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)), instances.data(),
+                 GL_STREAM_DRAW);
+    std::size_t begin = 0;
+    while (begin < items.size()) {
+        const SceneMesh& first = *items[begin];
+        const PrimitiveMesh kind = first.renderer->mesh;
+        std::size_t end = begin + 1;
+        while (batching && end < items.size() && items[end]->renderer->mesh == kind &&
+               (!lit || items[end]->texture == first.texture))
+            ++end;
+        const GpuMesh& mesh = meshes[static_cast<std::size_t>(kind)];
+        glBindVertexArray(mesh.vao.get());
+        pointInstances(instanceBuffer, begin);
+        if (lit) {
+            // Planes and quads are seen from both sides; closed shapes only from outside.
+            if (kind == PrimitiveMesh::Plane || kind == PrimitiveMesh::Quad) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            glBindTexture(GL_TEXTURE_2D, first.texture);
+            glUniform1i(uTextured, first.texture != 0 ? 1 : 0);
+        }
+        const auto count = static_cast<GLsizei>(end - begin);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.drawCalls;
+        stats.triangles += mesh.indexCount / 3 * count;
+        begin = end;
+    }
+}
+
+bool byMeshThenTexture(const SceneMesh* a, const SceneMesh* b) {
+    if (a->renderer->mesh != b->renderer->mesh) return a->renderer->mesh < b->renderer->mesh;
+    return a->texture < b->texture;
+}
+
 } // namespace
+
+// What the passes of one frame share.
+struct Renderer::Frame {
+    const Camera* camera = nullptr;
+    glm::ivec2 size{0};
+    float aspect = 1.0f;
+    glm::vec3 eyePosition{0.0f};
+    glm::vec3 eyeForward{0.0f, 0.0f, 1.0f};
+    glm::mat4 viewProjection{1.0f};
+    glm::vec3 lightDirection{0.0f, -1.0f, 0.0f};
+    glm::vec3 lightColour{0.0f};
+    glm::vec3 ambient{0.0f};
+    glm::vec3 fogColour{0.0f};
+    glm::vec2 fog{0.0f};
+    bool shadowsWanted = false;
+    ShadowQuality shadowQuality{};
+    ShadowUniforms shadow; // the cascades, once the shadow pass has fitted them
+    std::vector<SceneMesh> opaque, transparent; // every enabled mesh renderer, before culling
+};
 
 Renderer::Renderer(World& world, Window& window) : m_world(&world), m_window(&window), m_gpu(std::make_unique<Gpu>()) {
     Gpu& g = *m_gpu;
@@ -260,9 +363,14 @@ Renderer::Renderer(World& world, Window& window) : m_world(&world), m_window(&wi
     ok = build(g.line, shaders::kLineVertex, shaders::kLineFragment, "line") && ok;
     g.ready = ok;
 
-    for (int m = 0; m < kMeshCount; ++m)
-        g.meshes[static_cast<std::size_t>(m)] = upload(buildPrimitiveMesh(static_cast<PrimitiveMesh>(m)));
+    for (int m = 0; m < kMeshCount; ++m) {
+        const MeshData data = buildPrimitiveMesh(static_cast<PrimitiveMesh>(m));
+        g.meshes[static_cast<std::size_t>(m)] = upload(data);
+        g.meshBounds[static_cast<std::size_t>(m)] = boundsOf(data);
+    }
+    g.instances = makeBuffer();
     g.emptyVao = makeVertexArray();
+    g.models = std::make_unique<ModelDraw>();
 
     g.spriteVao = makeVertexArray();
     g.spriteBuffer = makeBuffer();
@@ -301,7 +409,7 @@ Renderer::Renderer(World& world, Window& window) : m_world(&world), m_window(&wi
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    g.shadowFramebuffer = makeFramebuffer();
+    for (GlFramebuffer& f : g.shadowFramebuffers) f = makeFramebuffer();
     g.shadowMap = makeTexture();
     glGetIntegerv(GL_MAX_SAMPLES, &g.maxSamples);
 }
@@ -378,80 +486,23 @@ void Renderer::drawStep() {
         const glm::vec3 lightColour = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.0f);
         const glm::vec2 fog(air.fogStart, air.fogEnd);
 
-        // --- What to draw.
-        std::vector<DrawItem> opaque, transparent;
-        for (MeshRenderer* r : m_world->findObjectsOfType<MeshRenderer>()) {
-            if (!r->enabled()) continue;
-            const Transform& t = r->transform();
-            const glm::vec3 p = t.position();
-            DrawItem item{r, glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(t.rotation()) *
-                                 glm::scale(glm::mat4(1.0f), t.lossyScale()),
-                          glm::abs(t.lossyScale()), g.texture(r->material.texture), glm::length(p - eyePosition)};
-            (r->material.color.a < 0.999f ? transparent : opaque).push_back(item);
-        }
-        // Batches: one program, so the cheap thing to share is the mesh's buffers and the texture.
-        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.renderer->mesh != b.renderer->mesh) return a.renderer->mesh < b.renderer->mesh;
-            return a.texture < b.texture;
-        });
-        std::sort(transparent.begin(), transparent.end(),
-                  [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-
-        // --- The shadow map.
-        glm::mat4 lightViewProjection(1.0f);
-        const bool shadows = quality.qualityLevel() >= 3 && sun && sun->shadows;
-        const ShadowQuality sq = shadowQuality(quality.qualityLevel());
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, g.shadowMap.get());
-        const int wantedSize = shadows ? sq.mapSize : 1;
-        if (g.shadowSize != wantedSize) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, wantedSize, wantedSize, 0, GL_DEPTH_COMPONENT,
-                         GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer.get());
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap.get(), 0);
-            glDrawBuffer(GL_NONE);
-            glReadBuffer(GL_NONE);
-            glBindFramebuffer(GL_FRAMEBUFFER, g.target.get());
-            g.shadowSize = wantedSize;
-        }
-        if (shadows) {
-            lightViewProjection = fitShadow(*camera, aspect, lightDirection, sq.distance, sq.mapSize);
-            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer.get());
-            glViewport(0, 0, sq.mapSize, sq.mapSize);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            // Planes have one side: draw both, and push the depths back against acne.
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 3.0f);
-            glUseProgram(g.shadow.get());
-            const GLint mvp = uniform(g.shadow, "uLightModelViewProjection");
-            int boundMesh = -1;
-            for (const DrawItem& item : opaque) {
-                if (!item.renderer->castShadows) continue;
-                const int m = static_cast<int>(item.renderer->mesh);
-                if (m != boundMesh) {
-                    glBindVertexArray(g.meshes[static_cast<std::size_t>(m)].vao.get());
-                    boundMesh = m;
-                }
-                glUniformMatrix4fv(mvp, 1, GL_FALSE, glm::value_ptr(lightViewProjection * item.model));
-                const GLsizei count = g.meshes[static_cast<std::size_t>(m)].indexCount;
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-                ++m_stats.drawCalls;
-                m_stats.triangles += count / 3;
-            }
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            m_stats.shadows = true;
-            glBindFramebuffer(GL_FRAMEBUFFER, g.target.get());
-            glViewport(0, 0, size.x, size.y);
-        }
+        Frame frame;
+        frame.camera = camera;
+        frame.size = size;
+        frame.aspect = aspect;
+        frame.eyePosition = eyePosition;
+        frame.eyeForward = eye.forward();
+        frame.viewProjection = viewProjection;
+        frame.lightDirection = lightDirection;
+        frame.lightColour = lightColour;
+        frame.ambient = rgb(air.ambientColor);
+        frame.fogColour = rgb(air.fogColor);
+        frame.fog = fog;
+        frame.shadowsWanted = quality.qualityLevel() >= 3 && sun && sun->shadows;
+        frame.shadowQuality = shadowQuality(quality.qualityLevel());
+        collectMeshes(frame);
+        g.models->collect(*m_world, eyePosition);
+        drawShadowPass(frame);
 
         // --- Clear, or the sky behind everything.
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -476,72 +527,7 @@ void Renderer::drawStep() {
             glDepthMask(GL_TRUE);
         }
 
-        // --- Meshes.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Triangles wind clockwise on screen seen from outside (the frame is left-handed).
-        glFrontFace(GL_CW);
-        glUseProgram(g.lit.get());
-        setMat4(g.lit, "uViewProjection", viewProjection);
-        setMat4(g.lit, "uLightViewProjection", lightViewProjection);
-        setVec3(g.lit, "uLightDirection", lightDirection);
-        setVec3(g.lit, "uLightColor", lightColour);
-        setVec3(g.lit, "uAmbient", rgb(air.ambientColor));
-        setVec3(g.lit, "uCameraPosition", eyePosition);
-        setVec3(g.lit, "uFogColor", rgb(air.fogColor));
-        setVec2(g.lit, "uFog", fog);
-        setInt(g.lit, "uTexture", 0);
-        setInt(g.lit, "uShadowMap", 1);
-        setInt(g.lit, "uShadows", shadows ? 1 : 0);
-        setFloat(g.lit, "uShadowTexel", 1.0f / static_cast<float>(std::max(1, g.shadowSize)));
-        setInt(g.lit, "uPcfRadius", sq.pcfRadius);
-        const GLint uModel = uniform(g.lit, "uModel"), uNormal = uniform(g.lit, "uNormalMatrix"),
-                    uScale = uniform(g.lit, "uScale"), uColor = uniform(g.lit, "uColor"),
-                    uEmissive = uniform(g.lit, "uEmissive"), uTextured = uniform(g.lit, "uTextured"),
-                    uTextureScale = uniform(g.lit, "uTextureScale"), uMeshUv = uniform(g.lit, "uMeshUv");
-        glActiveTexture(GL_TEXTURE0);
-        const auto drawMeshes = [&](const std::vector<DrawItem>& items) {
-            int boundMesh = -1;
-            GLuint boundTexture = ~0u;
-            for (const DrawItem& item : items) {
-                const MeshRenderer& r = *item.renderer;
-                const int m = static_cast<int>(r.mesh);
-                if (m != boundMesh) {
-                    glBindVertexArray(g.meshes[static_cast<std::size_t>(m)].vao.get());
-                    // Planes and quads are seen from both sides; closed shapes only from outside.
-                    if (r.mesh == PrimitiveMesh::Plane || r.mesh == PrimitiveMesh::Quad) glDisable(GL_CULL_FACE);
-                    else glEnable(GL_CULL_FACE);
-                    boundMesh = m;
-                }
-                if (item.texture != boundTexture) {
-                    glBindTexture(GL_TEXTURE_2D, item.texture);
-                    boundTexture = item.texture;
-                }
-                glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-                const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-                glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-                glUniform3fv(uScale, 1, glm::value_ptr(item.scale));
-                glUniform4fv(uColor, 1, glm::value_ptr(r.material.color));
-                glUniform1i(uEmissive, r.material.emissive ? 1 : 0);
-                glUniform1i(uTextured, item.texture != 0 ? 1 : 0);
-                glUniform1f(uTextureScale, r.material.textureScale);
-                glUniform1i(uMeshUv, r.mesh == PrimitiveMesh::Quad ? 1 : 0);
-                const GLsizei count = g.meshes[static_cast<std::size_t>(m)].indexCount;
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-                ++m_stats.drawCalls;
-                m_stats.triangles += count / 3;
-            }
-        };
-        drawMeshes(opaque);
-        if (!transparent.empty()) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            drawMeshes(transparent);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-        }
-        glDisable(GL_CULL_FACE);
+        drawMeshPass(frame);
 
         // --- Quads: particles, tracers, decals, text; back to front.
         std::vector<SpriteQuad> quads;
@@ -717,6 +703,162 @@ void Renderer::drawStep() {
     glUseProgram(0);
     m_stats.cpuMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void Renderer::collectMeshes(Frame& f) {
+    Gpu& g = *m_gpu;
+    for (MeshRenderer* r : m_world->findObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        const Transform& t = r->transform();
+        MeshRenderer::DrawCache& c = r->drawCache;
+        if (c.transform != &t || c.version != t.version() || c.mesh != r->mesh) {
+            c.scale = t.lossyScale();
+            c.model = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()) *
+                      glm::scale(glm::mat4(1.0f), c.scale);
+            const WorldBounds b = transformBounds(g.meshBounds[static_cast<std::size_t>(r->mesh)], c.model);
+            c.boundsMin = b.min;
+            c.boundsMax = b.max;
+            c.transform = &t;
+            c.version = t.version();
+            c.mesh = r->mesh;
+        }
+        const Material& m = r->material;
+        const glm::vec4 flags(m.emissive ? 1.0f : 0.0f, r->mesh == PrimitiveMesh::Quad ? 1.0f : 0.0f, 0.0f, 0.0f);
+        const SceneMesh item{r,
+                             {c.model, m.color, glm::vec4(glm::abs(c.scale), m.textureScale), flags},
+                             {c.boundsMin, c.boundsMax},
+                             g.texture(m.texture),
+                             glm::length(glm::vec3(c.model[3]) - f.eyePosition)};
+        (m.color.a < 0.999f ? f.transparent : f.opaque).push_back(item);
+    }
+}
+
+void Renderer::drawShadowPass(Frame& f) {
+    Gpu& g = *m_gpu;
+    const ShadowQuality& sq = f.shadowQuality;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, g.shadowMap.get());
+    const int wantedSize = f.shadowsWanted ? sq.mapSize : 1;
+    if (g.shadowSize != wantedSize) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, wantedSize, wantedSize, kShadowCascades, 0,
+                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        for (int c = 0; c < kShadowCascades; ++c) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffers[static_cast<std::size_t>(c)].get());
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, g.shadowMap.get(), 0, c);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, g.target.get());
+        g.shadowSize = wantedSize;
+    }
+    f.shadow = ShadowUniforms{};
+    f.shadow.cameraForward = f.eyeForward;
+    f.shadow.texelUv = 1.0f / static_cast<float>(wantedSize);
+    f.shadow.pcfRadius = sq.pcfRadius;
+    if (!f.shadowsWanted) return;
+
+    // The near cascade covers the first metres of the view densely, the far one the rest thinly.
+    const float farDistance = std::min(sq.distance, f.camera->farClipPlane);
+    const float nearDistance = std::min(f.camera->nearClipPlane, farDistance);
+    const std::array<float, kShadowCascades + 1> slices{nearDistance, std::clamp(sq.split, nearDistance, farDistance),
+                                                        farDistance};
+    glViewport(0, 0, sq.mapSize, sq.mapSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Planes have one side: draw both, and push the depths back against acne.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    std::vector<const SceneMesh*> casters;
+    for (int c = 0; c < kShadowCascades; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        float texel = 0.0f;
+        const glm::mat4 lightViewProjection =
+            fitShadow(*f.camera, f.aspect, f.lightDirection, slices[i], slices[i + 1], sq.mapSize, texel);
+        f.shadow.viewProjection[i] = lightViewProjection;
+        f.shadow.far[i] = slices[i + 1];
+        f.shadow.texel[i] = texel;
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffers[i].get());
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // The light's volume: the cascade's box, reaching back towards the sun for casters off the view.
+        const ViewVolume volume(lightViewProjection);
+        casters.clear();
+        for (const SceneMesh& m : f.opaque)
+            if (m.renderer->castShadows && volume.intersects(m.bounds)) casters.push_back(&m);
+        std::sort(casters.begin(), casters.end(),
+                  [](const SceneMesh* a, const SceneMesh* b) { return a->renderer->mesh < b->renderer->mesh; });
+        glUseProgram(g.shadow.get());
+        setMat4(g.shadow, "uViewProjection", lightViewProjection);
+        drawBatches(g.meshes, g.instances.get(), casters, -1, m_instancing, m_stats);
+        m_stats.shadowCasters += static_cast<int>(casters.size());
+        g.models->drawShadows(lightViewProjection, m_stats);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    f.shadow.enabled = true;
+    m_stats.shadows = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.target.get());
+    glViewport(0, 0, f.size.x, f.size.y);
+}
+
+void Renderer::drawMeshPass(Frame& f) {
+    Gpu& g = *m_gpu;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Triangles wind clockwise on screen seen from outside (the frame is left-handed).
+    glFrontFace(GL_CW);
+    glUseProgram(g.lit.get());
+    setMat4(g.lit, "uViewProjection", f.viewProjection);
+    setVec3(g.lit, "uLightDirection", f.lightDirection);
+    setVec3(g.lit, "uLightColor", f.lightColour);
+    setVec3(g.lit, "uAmbient", f.ambient);
+    setVec3(g.lit, "uCameraPosition", f.eyePosition);
+    setVec3(g.lit, "uFogColor", f.fogColour);
+    setVec2(g.lit, "uFog", f.fog);
+    setInt(g.lit, "uTexture", 0);
+    setShadowUniforms(g.lit.get(), f.shadow);
+    const GLint uTextured = uniform(g.lit, "uTextured");
+    glActiveTexture(GL_TEXTURE0);
+
+    const ViewVolume volume(f.viewProjection);
+    const auto visible = [&](const std::vector<SceneMesh>& all) {
+        std::vector<const SceneMesh*> seen;
+        for (const SceneMesh& m : all) {
+            if (volume.intersects(m.bounds)) seen.push_back(&m);
+            else ++m_stats.meshesCulled;
+        }
+        m_stats.meshesDrawn += static_cast<int>(seen.size());
+        return seen;
+    };
+    std::vector<const SceneMesh*> opaque = visible(f.opaque);
+    std::sort(opaque.begin(), opaque.end(), byMeshThenTexture);
+    drawBatches(g.meshes, g.instances.get(), opaque, uTextured, m_instancing, m_stats);
+
+    const ModelDrawFrame modelFrame{f.viewProjection, f.shadow.viewProjection[0], f.lightDirection, f.lightColour,
+                                    f.ambient, f.eyePosition, f.fogColour, f.fog, f.shadow.enabled, f.shadow.texelUv,
+                                    f.shadow.pcfRadius, f.shadow, &volume};
+    g.models->drawOpaque(modelFrame, m_stats);
+
+    // Far to near; neighbours on one mesh and texture still share a call, drawn in their order.
+    std::stable_sort(f.transparent.begin(), f.transparent.end(),
+                     [](const SceneMesh& a, const SceneMesh& b) { return a.distance > b.distance; });
+    const std::vector<const SceneMesh*> transparent = visible(f.transparent);
+    if (!transparent.empty()) {
+        glUseProgram(g.lit.get());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawBatches(g.meshes, g.instances.get(), transparent, uTextured, m_instancing, m_stats);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    g.models->drawTransparent(modelFrame, m_stats);
+    glDisable(GL_CULL_FACE);
 }
 
 } // namespace df

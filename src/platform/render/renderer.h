@@ -14,6 +14,9 @@ class Window;
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
+    int meshesDrawn = 0;   // mesh renderers drawn in the main pass (inside the camera's view)
+    int meshesCulled = 0;  // mesh renderers left out of the main pass (outside it)
+    int shadowCasters = 0; // mesh renderers drawn into the shadow cascades, once for each cascade
     double cpuMs = 0.0;   // milliseconds spent in the last draw on the CPU, GL calls included
     int samples = 0;              // samples per pixel of the offscreen target
     bool shadows = false;         // a shadow map was drawn
@@ -37,6 +40,8 @@ public:
     bool showColliders() const { return m_showColliders; }
     void setShowNavigation(bool on) { m_showNavigation = on; }
     bool showNavigation() const { return m_showNavigation; }
+    // Off: every mesh renderer in a call of its own, as a reference for the instanced batches.
+    void setInstancing(bool on) { m_instancing = on; }
 
     const RenderStats& stats() const { return m_stats; }
     // Lines anyone may add during the frame; drawn and cleared by each draw.
@@ -44,6 +49,13 @@ public:
 
 private:
     struct Gpu;
+    struct Frame;
+
+    // The passes, in order. Each mesh renderer's world matrix and bounds are cached on it and taken
+    // again when its transform moves; the passes cull by those bounds and draw instanced.
+    void collectMeshes(Frame& frame);
+    void drawShadowPass(Frame& frame);
+    void drawMeshPass(Frame& frame);
 
     World* m_world;
     Window* m_window;
@@ -52,6 +64,7 @@ private:
     RenderStats m_stats;
     bool m_showColliders = false;
     bool m_showNavigation = false;
+    bool m_instancing = true;
 };
 
 } // namespace df

@@ -120,12 +120,16 @@ void UiPainter::paintElement(const RectTransform& element) {
     };
     const auto shape = [&](SpriteShape s, const UiRect& r, glm::vec4 color, float degrees = 0.0f) {
         SpriteDrawing drawing = spriteDrawing(s, r);
+        for (ShapeFill& fill : drawing.under) {
+            turn(fill.pieces, r.center(), degrees);
+            fillPolygons(fill.pieces, toned(color, fill.tone), true);
+        }
         turn(drawing.pieces, r.center(), degrees);
         fillPolygons(drawing.pieces, color, drawing.smoothPieces);
         if ((toColor(color) & IM_COL32_A_MASK) == 0) return;
         std::vector<ImVec2> points;
         for (const ShapeLine& line : drawing.lines) {
-            const ImU32 c = toColor(glm::vec4(glm::vec3(color) * line.shade, color.a));
+            const ImU32 c = toColor(toned(color, line.tone));
             points.clear();
             for (glm::vec2 p : line.points) {
                 const glm::vec2 q = toImGui(degrees == 0.0f ? p : turnClockwise(p, r.center(), degrees));
@@ -133,6 +137,10 @@ void UiPainter::paintElement(const RectTransform& element) {
             }
             m_list->AddPolyline(points.data(), static_cast<int>(points.size()), c,
                                 line.closed ? ImDrawFlags_Closed : ImDrawFlags_None, line.width);
+        }
+        for (ShapeFill& fill : drawing.over) {
+            turn(fill.pieces, r.center(), degrees);
+            fillPolygons(fill.pieces, toned(color, fill.tone), true);
         }
     };
 

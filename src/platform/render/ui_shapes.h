@@ -21,23 +21,42 @@ using ConvexPolygon = std::vector<glm::vec2>;
 // The shape filling `rect`, stretched to it, as convex pieces (curves in segments of about `segmentPixels`).
 std::vector<ConvexPolygon> spriteShape(SpriteShape shape, const UiRect& rect, float segmentPixels = 4.0f);
 
-// A thick line through `points`, `width` pixels across; a closed one runs back to its first point. Its
-// colour is the sprite's with red, green and blue times `shade` (a coin's darker rim).
+// How a part of a sprite is coloured from the sprite's colour: red, green and blue times `shade` (a coin's
+// darker rim), then taken `lighten` of the way to white (a dark disc's light rim); alpha times `opacity`.
+struct ShapeTone {
+    float shade = 1.0f;
+    float lighten = 0.0f; // 0..1
+    float opacity = 1.0f;
+};
+
+// A thick line through `points`, `width` pixels across; a closed one runs back to its first point.
 struct ShapeLine {
     std::vector<glm::vec2> points;
     bool closed = false;
     float width = 1.0f;
-    float shade = 1.0f;
+    ShapeTone tone{};
 };
 
-// A sprite as the window draws it whole: its bands as thick lines along their middles (a band drawn as
-// segments would show a faint seam at every edge two segments share) and the rest as convex pieces.
+// Convex pieces in a tone of their own.
+struct ShapeFill {
+    std::vector<ConvexPolygon> pieces;
+    ShapeTone tone{};
+};
+
+// A sprite as the window draws it whole, in this order: the fills under it (a glyph's dark edge), its
+// pieces, its bands as thick lines along their middles (a band drawn as segments would show a faint seam
+// at every edge two segments share) and the fills on top (a skull's eyes, a stick's arrows).
 // `smoothPieces` is false where the pieces tile one shape, for the same reason.
 struct SpriteDrawing {
+    std::vector<ShapeFill> under;
     std::vector<ConvexPolygon> pieces;
     std::vector<ShapeLine> lines;
+    std::vector<ShapeFill> over;
     bool smoothPieces = true;
 };
+
+// The colour of a part in `tone`, from the sprite's colour.
+glm::vec4 toned(glm::vec4 color, const ShapeTone& tone);
 SpriteDrawing spriteDrawing(SpriteShape shape, const UiRect& rect, float segmentPixels = 4.0f);
 
 // `p` turned about `centre` by `degrees`, clockwise as seen on the screen (y up). Turning keeps a

@@ -11,8 +11,16 @@
 namespace df {
 
 // Target: a ring with four ticks and a centre dot (a sight). Grenade: a hand grenade, its lever to the right.
-// Arc: a curved band across the top of its rectangle with a point in its middle, pointing up (a hit marker).
+// Arc: a curved band across the top of its rectangle with a point in its middle, pointing up (a damage marker at
+// the screen's edge, showing where a hit on the player came from).
 // Coin: a disc with a darker rim and a darker ring inside it (cash).
+// The on-screen controls' pictures: ControlDisc, the face of a round control with a light rim (so that it shows
+// on a bright sky and on dark ground alike); StickBase, a stick's disc with a light rim and four arrows at its
+// edge; and the light glyphs drawn on them: Cartridge (fire), CircleArrow (reload, turning counter-clockwise),
+// ChevronsUp (jump), ChevronDown (crouch: down onto a bar), SwapArrows (the next weapon), PauseBars,
+// Hourglass (bullet time), ArrowUp (climb; turned 180 degrees, descend), TurnLeft and TurnRight (a curved
+// arrow over the top). Skull: the kill counter's. HitTicks: four short diagonal ticks round the centre, each
+// with a dark edge (the cross-hair's hit marker); HeadShotTicks the same round a ring.
 enum class SpriteShape : std::uint8_t {
     Rectangle,
     RoundedRectangle,
@@ -26,6 +34,21 @@ enum class SpriteShape : std::uint8_t {
     Grenade,
     Arc,
     Coin,
+    ControlDisc,
+    StickBase,
+    Cartridge,
+    CircleArrow,
+    ChevronsUp,
+    ChevronDown,
+    SwapArrows,
+    PauseBars,
+    Hourglass,
+    ArrowUp,
+    TurnLeft,
+    TurnRight,
+    Skull,
+    HitTicks,
+    HeadShotTicks,
 };
 
 struct Sprite {

@@ -1,10 +1,16 @@
 // What a round looks like: the tracer to where it struck, the muzzle flash for a moment, the view model's
-// kick, and the view models themselves, built from primitives for every kind of weapon.
+// kick, and the view models themselves, built from primitives for every weapon.
 #include "platform/fx/tracer_system.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/model_renderer.h"
 #include "platform/kit/weapon_view_model.h"
+#include "platform/engine/log.h"
+#include "platform/graphics/camera.h"
 #include "platform/physics/collider.h"
 #include "weapon_scene.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace df::test {
 namespace {
@@ -32,39 +38,119 @@ TEST_F(WeaponScene, ARoundLeavesATracerToItsHitFlashesTheMuzzleAndKicks) {
     EXPECT_FLOAT_EQ(rifle.kick(), 0.0f);
 }
 
-class ViewModels : public WeaponScene, public ::testing::WithParamInterface<WeaponKind> {};
-
-TEST_P(ViewModels, EveryKindIsBuiltFromPrimitivesThatNeitherCollideNorCastShadows) {
-    GameObject& holder = world->createObject("Holder", rig.weapon);
-    holder.setActive(false); // the view model is built at awake, from the fields as the file left them
-    auto& weapon = holder.addComponent<Weapon>();
-    weapon.kind = GetParam();
-    weapon.skin = "metal";
-    holder.setActive(true);
-    ASSERT_NE(weapon.viewModel(), nullptr);
-    EXPECT_EQ(weapon.viewModel()->name(), kViewModelName);
-    const auto renderers = weapon.viewModel()->getComponentsInChildren<MeshRenderer>(true);
-    EXPECT_GE(renderers.size(), 2u);
-    for (const MeshRenderer* r : renderers) EXPECT_FALSE(r->castShadows) << r->gameObject().name();
+// The named parts the view model's animation drives, with the flash at the muzzle, and its place in the
+// view at 16:9: the trigger hand in the lower right quarter, the muzzle right of the view's centre and below
+// it, and nothing of the gun across the cross-hair.
+void expectNamedPartsHeldAtTheLowerRight(Weapon& weapon, const Camera& camera) {
+    const ViewModelSpec& spec = weapon.viewModelSpec();
+    Transform& root = weapon.viewModel()->transform();
+    const auto has = [&](const char* name) { return findPart(root, name) != nullptr; };
+    EXPECT_TRUE(has(kLeftHandPart));
+    EXPECT_TRUE(has(kRightHandPart));
+    const bool gun = spec.reload != ReloadStyle::None;
+    EXPECT_EQ(has(kMagazinePart), gun);
+    EXPECT_EQ(has(kMuzzlePart), gun);
+    if (spec.caseLength > 0.0f) {
+        EXPECT_TRUE(has(kEjectionPart)); // a bow's file may keep an unused one
+    }
+    EXPECT_EQ(weapon.ejectionPort() != nullptr, spec.caseLength > 0.0f);
+    EXPECT_EQ(has(kActionPart), spec.actionTravel > 0.0f);
+    EXPECT_EQ(has(kShellPart), spec.reload == ReloadStyle::Shells);
+    EXPECT_EQ(weapon.muzzleFlash() != nullptr, spec.caseLength > 0.0f) << "every gun but the bow flashes";
+    if (GameObject* flash = weapon.muzzleFlash()) {
+        EXPECT_FALSE(flash->activeSelf());
+        EXPECT_EQ(flash->transform().parent()->gameObject().name(), kMuzzlePart);
+        for (const MeshRenderer* r : flash->getComponentsInChildren<MeshRenderer>(true))
+            EXPECT_TRUE(r->material.emissive) << r->gameObject().name();
+    }
+    for (const MeshRenderer* r : weapon.viewModel()->getComponentsInChildren<MeshRenderer>(true))
+        EXPECT_FALSE(r->castShadows) << r->gameObject().name();
     EXPECT_TRUE(weapon.viewModel()->getComponentsInChildren<Collider>(true).empty());
 
-    const bool gun =
-        GetParam() != WeaponKind::Unarmed && GetParam() != WeaponKind::Melee && GetParam() != WeaponKind::Grenade;
-    ASSERT_EQ(weapon.muzzleFlash() != nullptr, gun);
-    if (gun) {
-        const auto* flash = weapon.muzzleFlash()->getComponent<MeshRenderer>();
-        ASSERT_NE(flash, nullptr);
-        EXPECT_TRUE(flash->material.emissive);
-        EXPECT_EQ(flash->mesh, PrimitiveMesh::Quad);
-        EXPECT_GT(weapon.muzzleFlash()->transform().localPosition().z, 0.1f) << "out at the barrel's end";
+    const glm::vec2 screen(1280.0f, 720.0f);
+    const glm::vec3 hand = camera.worldToScreen(findPart(root, kRightHandPart)->position(), screen);
+    EXPECT_GT(hand.x, screen.x * 0.5f);
+    EXPECT_LT(hand.y, screen.y * 0.5f);
+    if (Transform* muzzle = findPart(root, kMuzzlePart)) {
+        const glm::vec3 at = camera.worldToScreen(muzzle->position(), screen);
+        EXPECT_GT(at.z, 0.0f);
+        EXPECT_GT(at.x, screen.x * 0.55f);
+        EXPECT_LT(at.x, screen.x);
+        EXPECT_GT(at.y, 0.0f);
+        EXPECT_LT(at.y, screen.y * 0.45f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ViewModels,
-                         ::testing::Values(WeaponKind::Unarmed, WeaponKind::Melee, WeaponKind::Pistol,
-                                           WeaponKind::Shotgun, WeaponKind::Smg, WeaponKind::Rifle, WeaponKind::Sniper,
-                                           WeaponKind::MachineGun, WeaponKind::Grenade),
-                         [](const ::testing::TestParamInfo<WeaponKind>& info) { return weaponKindName(info.param); });
+// A weapon holding the view model `model`, built at its awake as a file would leave it.
+Weapon& holding(World& world, GameObject& under, const std::string& model) {
+    GameObject& holder = world.createObject("Holder", &under);
+    holder.setActive(false);
+    auto& weapon = holder.addComponent<Weapon>();
+    weapon.kind = WeaponKind::Rifle;
+    weapon.model = model;
+    weapon.skin = "metal";
+    holder.setActive(true);
+    return weapon;
+}
+
+class ViewModels : public WeaponScene, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(ViewModels, EachIsBuiltFromPrimitivesWithItsNamedPartsAndSitsAtTheLowerRight) {
+    Weapon& weapon = holding(*world, *rig.weapon, std::string(GetParam()));
+    steps(1);
+    ASSERT_NE(weapon.viewModel(), nullptr);
+    EXPECT_EQ(weapon.viewModel()->name(), kViewModelName);
+    EXPECT_EQ(weapon.viewModelSpec().model, GetParam());
+    EXPECT_GE(weapon.viewModel()->getComponentsInChildren<MeshRenderer>(true).size(), 8u) << "more than a box or two";
+    expectNamedPartsHeldAtTheLowerRight(weapon, *rig.cameraComponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ViewModels, ::testing::ValuesIn(viewModelNames().begin(), viewModelNames().end()),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); });
+
+class ModelFileViewModels : public WeaponScene, public ::testing::WithParamInterface<std::string_view> {
+protected:
+    void SetUp() override {
+        withModelFiles = true;
+        WeaponScene::SetUp();
+    }
+};
+
+TEST_P(ModelFileViewModels, TheGunComesFromItsFileWithTheHandsOnItsGrips) {
+    Weapon& weapon = holding(*world, *rig.weapon, std::string(GetParam()));
+    steps(1);
+    Transform* model = weapon.viewModel()->transform().find("Model");
+    ASSERT_NE(model, nullptr);
+    const auto* renderer = model->gameObject().getComponent<ModelRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->data(), nullptr);
+    EXPECT_TRUE(findPart(*model, kMagazinePart) != nullptr) << "the file's own magazine is the one a reload moves";
+    Transform& root = weapon.viewModel()->transform();
+    for (const auto& [hand, grip] : {std::pair{kLeftHandPart, "LeftHandGrip"}, std::pair{kRightHandPart, "RightHandGrip"}}) {
+        ASSERT_NE(findPart(root, hand), nullptr) << hand;
+        EXPECT_LT(glm::length(findPart(root, hand)->position() - findPart(root, grip)->position()), 1e-4f) << hand;
+    }
+    expectNamedPartsHeldAtTheLowerRight(weapon, *rig.cameraComponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guns, ModelFileViewModels,
+                         ::testing::Values("m1911", "shotgun", "mp5", "ak47", "m4", "sniper", "machinegun", "crossbow"),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); });
+
+TEST_F(WeaponScene, AnUnknownViewModelIsAnErrorAndTheKindsOwnIsBuilt) {
+    GameObject& holder = world->createObject("Holder", rig.weapon);
+    holder.setActive(false);
+    auto& weapon = holder.addComponent<Weapon>();
+    weapon.kind = WeaponKind::Pistol;
+    weapon.model = "bazooka";
+    holder.setActive(true);
+    steps(1);
+    EXPECT_EQ(weapon.viewModelSpec().model, "m1911");
+    const auto& lines = log::captured();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.level == LogLevel::Error && l.text.find("no view model named \"bazooka\"") != std::string::npos;
+    }));
+}
 
 } // namespace
 } // namespace df::test

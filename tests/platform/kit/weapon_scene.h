@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit_scene.h"
+#include "platform/graphics/model_library.h"
 #include "platform/kit/kit_hits.h"
 #include "platform/kit/weapon.h"
 #include "platform/kit/weapon_inventory.h"
@@ -45,6 +46,7 @@ class WeaponScene : public KitScene {
 protected:
     void SetUp() override {
         KitScene::SetUp();
+        if (withModelFiles) world->addSystem<ModelLibrary>(DF_ASSET_DIR);
         rig = player();
         inventory = &rig.weapon->addComponent<WeaponInventory>();
         inventory->buildStandardLoadout();
@@ -72,6 +74,8 @@ protected:
         return box(name, {0.0f, kKitEyeHeight, distance + size.z * 0.5f}, size);
     }
 
+    // Set before SetUp: the view models are built from the game's model files where it has them.
+    bool withModelFiles = false;
     PlayerRig rig;
     WeaponInventory* inventory = nullptr;
 };

@@ -46,6 +46,7 @@ TEST_F(WeaponScene, SwitchingSkipsUnownedSlotsEveryWay) {
     EXPECT_EQ(inventory->currentSlot(), kAk47) << "a number key for an unowned slot does nothing";
     press(&FpsInput::selectWeap2Press);
     EXPECT_EQ(inventory->currentSlot(), kPistol);
+    run(inventory->switchTime); // the one put away is lowered out of sight first
     EXPECT_TRUE(inventory->weapon(kPistol)->gameObject().activeSelf());
     EXPECT_FALSE(inventory->weapon(kAk47)->gameObject().activeSelf());
 }

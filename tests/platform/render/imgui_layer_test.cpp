@@ -361,6 +361,38 @@ TEST_F(ImGuiLayerTest, ACoinIsAGoldDiscWithADarkerRimAndRing) {
     EXPECT_EQ(pixel(image, 103, 103), glm::u8vec4(0, 0, 0, 255)) << "round: the rect's corner stays clear";
 }
 
+// The shipped look of an on-screen button, once over a white sky and once over black ground: the light
+// glyph stands out from its dark disc on both, and over the dark the disc's light rim shows its edge.
+TEST_F(ImGuiLayerTest, AControlsGlyphReadsOnABrightSkyAndOnDarkGround) {
+    element("Sky", {0, 0}, {320, 360}).addComponent<Image>(); // white
+    for (int side = 0; side < 2; ++side) {
+        const float x = 40.0f + 320.0f * static_cast<float>(side);
+        Image& disc = element("Disc", {x, 100}, {120, 120}).addComponent<Image>();
+        disc.sprite = "ControlDisc";
+        disc.color = {0.04f, 0.05f, 0.06f, 0.55f};
+        Image& glyph = element("Icon", {x + 30, 130}, {60, 60}).addComponent<Image>();
+        glyph.sprite = "IconPause";
+        glyph.color = {1.0f, 1.0f, 1.0f, 0.95f};
+    }
+    const RgbaImage image = draw();
+    const auto grey = [](glm::u8vec4 p) { return (p.r + p.g + p.b) / 3; };
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "on the sky" : "on the ground");
+        const int x = 40 + 320 * side;
+        const int bar = grey(pixel(image, x + 30 + 19, 160)); // in the left bar (0.22 to 0.42 of the glyph)
+        const int between = grey(pixel(image, x + 60, 160));  // between the bars: the disc
+        const int outside = grey(pixel(image, x - 10, 160));  // beside the disc
+        EXPECT_GT(bar, 225) << "the glyph is light";
+        EXPECT_GT(bar - between, 110) << "and stands out from the disc";
+        if (side == 0) {
+            EXPECT_GT(outside - between, 100) << "the disc darkens the sky behind it";
+        } else {
+            const int rim = grey(pixel(image, x + 60, 100 + 118));
+            EXPECT_GT(rim - outside, 120) << "the rim outlines the disc on the dark";
+        }
+    }
+}
+
 TEST_F(ImGuiLayerTest, TheAdvertsCloseButtonEndsItWithoutPaying) {
     AdService& ads = AdService::of(world);
     int paid = 0;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace df {
 namespace {
@@ -260,6 +261,168 @@ TEST_F(RendererTest, TheCanopySeenFromBehindIsAnArch) {
     }
     const glm::u8vec4 under = seen(image, 0.0f, tipMiddle);
     EXPECT_EQ(under, glm::u8vec4(0, 0, 255, 255)) << "the background shows under the arch";
+}
+
+// A cube of the given colour at a place, for the culling, batching and shadow cases.
+MeshRenderer& addCube(World& world, glm::vec3 at, glm::vec3 size, glm::vec4 colour) {
+    GameObject& o = world.createObject("Box");
+    o.transform().setPosition(at);
+    o.transform().setLocalScale(size);
+    MeshRenderer& r = o.addComponent<MeshRenderer>();
+    r.material.color = colour;
+    return r;
+}
+
+TEST_F(RendererTest, OnlyWhatTheCameraCanSeeIsDrawn) {
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    const glm::vec4 red(0.9f, 0.1f, 0.1f, 1.0f);
+    addCube(*world, {0.0f, 1.0f, 0.0f}, glm::vec3(1.0f), red);           // ahead
+    addCube(*world, {0.0f, 1.0f, -12.0f}, glm::vec3(1.0f), red);         // behind the camera
+    addCube(*world, {80.0f, 1.0f, 0.0f}, glm::vec3(1.0f), red);          // far off to the right
+    addCube(*world, {0.0f, 1.0f, 2000.0f}, glm::vec3(1.0f), red);        // past the far plane
+    // A long wall whose middle is off to the left but whose end reaches into the view: its bounds count,
+    // not its centre.
+    MeshRenderer& wall = addCube(*world, {-14.0f, 1.0f, 4.0f}, {26.0f, 1.0f, 0.5f}, {0.1f, 0.1f, 0.9f, 1.0f});
+    const RgbaImage image = draw();
+    EXPECT_EQ(renderer->stats().meshesDrawn, 2);
+    EXPECT_EQ(renderer->stats().meshesCulled, 3);
+    EXPECT_GT(pixelAt(image, {0.0f, 1.0f, -0.5f}).r, 150) << "the cube ahead";
+    EXPECT_GT(pixelAt(image, {-1.5f, 1.0f, 3.75f}).b, 150) << "the end of the wall in view";
+
+    // The shadow cascades cull against the light's volume: the boxes far ahead and far off to the right
+    // cast into neither, the others (the one behind the camera too) may cast into both.
+    QualitySettings::of(*world).setQualityLevel(3);
+    draw();
+    EXPECT_GE(renderer->stats().shadowCasters, 2);
+    EXPECT_LE(renderer->stats().shadowCasters, 2 * 3);
+    QualitySettings::of(*world).setQualityLevel(0);
+
+    // A culled object brought into view is drawn in that frame, and one taken out of it is not.
+    wall.transform().setPosition({-80.0f, 1.0f, 4.0f});
+    world->findObjectsOfType<MeshRenderer>()[2]->transform().setPosition({1.5f, 1.0f, 0.0f});
+    draw();
+    EXPECT_EQ(renderer->stats().meshesDrawn, 2);
+    EXPECT_EQ(renderer->stats().meshesCulled, 3);
+}
+
+// Boxes of one mesh and texture in different colours, sizes, turns and one emissive: one instanced call
+// must give the pixels that a call for each gives.
+TEST_F(RendererTest, AnInstancedBatchDrawsWhatSeparateCallsDraw) {
+    addYard();
+    cube->gameObject().setActive(false);
+    QualitySettings::of(*world).setQualityLevel(5); // shadows, so that the shadow pass batches too
+    camera->transform().setPosition({0.0f, 3.0f, -7.0f});
+    camera->transform().setRotation(fromEuler({20.0f, 0.0f, 0.0f}));
+    for (int i = 0; i < 6; ++i) {
+        MeshRenderer& r = addCube(*world, {-3.0f + 1.2f * i, 0.6f, 0.3f * i}, {0.6f + 0.1f * i, 1.2f - 0.1f * i, 0.8f},
+                                  {0.2f + 0.13f * i, 0.8f - 0.1f * i, 0.3f, 1.0f});
+        r.transform().setRotation(fromEuler({0.0f, 17.0f * i, 0.0f}));
+        r.material.texture = "bricks";
+        r.material.textureScale = 1.0f + 0.5f * i;
+        r.material.emissive = i == 4;
+    }
+    const RgbaImage batched = draw();
+    const int batchedCalls = renderer->stats().drawCalls;
+    renderer->setInstancing(false);
+    const RgbaImage separate = draw();
+    EXPECT_EQ(renderer->stats().drawCalls, batchedCalls + 3 * 5) << "five more in the main pass and in each of the two cascades";
+    ASSERT_EQ(batched.size, separate.size);
+    int differing = 0;
+    for (int y = 0; y < batched.size.y; ++y) {
+        for (int x = 0; x < batched.size.x; ++x) {
+            const glm::ivec4 d = glm::abs(glm::ivec4(batched.at(x, y)) - glm::ivec4(separate.at(x, y)));
+            differing += std::max({d.r, d.g, d.b}) > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Moved between two draws, directly or through its parent, a box shows where it went and no longer where
+// it was.
+TEST_F(RendererTest, AMovedObjectIsDrawnWhereItIsInTheSameFrame) {
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    GameObject& holder = world->createObject("Holder");
+    MeshRenderer& box = addCube(*world, {-1.5f, 1.0f, 0.0f}, glm::vec3(0.8f), {0.9f, 0.1f, 0.1f, 1.0f});
+    box.transform().setParent(&holder.transform());
+    const glm::vec3 left(-1.5f, 1.0f, -0.4f), right(1.5f, 1.0f, -0.4f);
+    const auto redAt = [&](const RgbaImage& image, glm::vec3 p) { return pixelAt(image, p).r > 150; };
+    RgbaImage image = draw();
+    EXPECT_TRUE(redAt(image, left));
+    EXPECT_FALSE(redAt(image, right));
+    box.transform().setPosition({1.5f, 1.0f, 0.0f});
+    image = draw();
+    EXPECT_FALSE(redAt(image, left)) << "moved itself";
+    EXPECT_TRUE(redAt(image, right));
+    holder.transform().setPosition({-3.0f, 0.0f, 0.0f});
+    image = draw();
+    EXPECT_TRUE(redAt(image, left)) << "moved by its parent";
+    EXPECT_FALSE(redAt(image, right));
+}
+
+// The shadow of a roof out of sight above, on a floor seen from close by: along a row across its edge the
+// light fades over several pixels, with no jump from lit to dark between two neighbours.
+TEST_F(RendererTest, AShadowEdgeRampsInsteadOfStepping) {
+    addYard();
+    cube->gameObject().setActive(false);
+    camera->transform().setPosition({0.0f, 1.5f, 0.0f});
+    camera->transform().setRotation(fromEuler({80.0f, 0.0f, 0.0f}));
+    sun->transform().setRotation(fromEuler({70.0f, 0.0f, 0.0f}));
+    // Its edge across the view at an angle, where a hard map shows stairs; well above the camera.
+    MeshRenderer& roof = addCube(*world, {-5.0f, 6.0f, 0.0f}, {10.0f, 0.2f, 30.0f}, {0.5f, 0.5f, 0.5f, 1.0f});
+    roof.transform().setRotation(fromEuler({0.0f, 25.0f, 0.0f}));
+    for (const int level : {3, 5}) {
+        SCOPED_TRACE(level);
+        QualitySettings::of(*world).setQualityLevel(level);
+        const RgbaImage image = draw();
+        ASSERT_TRUE(renderer->stats().shadows);
+        for (const int y : {kSize.y / 3, kSize.y / 2, 2 * kSize.y / 3}) {
+            std::vector<int> row;
+            for (int x = 0; x < image.size.x; ++x) row.push_back(brightness(image.at(x, y)));
+            const auto [dark, light] = std::minmax_element(row.begin(), row.end());
+            const int contrast = *light - *dark;
+            ASSERT_GT(contrast, 60) << "row " << y << ": the edge crosses it";
+            int biggestStep = 0, between = 0;
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                if (x > 0) biggestStep = std::max(biggestStep, std::abs(row[x] - row[x - 1]));
+                between += row[x] > *dark + contrast / 10 && row[x] < *light - contrast / 10 ? 1 : 0;
+            }
+            EXPECT_LT(biggestStep, contrast * 2 / 5) << "row " << y;
+            EXPECT_GE(between, 3) << "row " << y << ": pixels between light and shade";
+        }
+    }
+}
+
+// A floor that casts shadows itself, under a low sun, is evenly lit (no acne), and the shadow of a thin
+// board standing on it begins right at its foot (not lifted off it by the bias).
+TEST_F(RendererTest, ALitFloorHasNoAcneAndShadowsTouchTheirCasters) {
+    addYard();
+    world->findObjectsOfType<MeshRenderer>()[0]->castShadows = true;
+    camera->transform().setPosition({0.0f, 3.0f, -6.0f});
+    camera->transform().setRotation(fromEuler({25.0f, 0.0f, 0.0f}));
+    cube->transform().setPosition({0.0f, 0.5f, 0.0f});
+    cube->transform().setLocalScale({0.04f, 1.0f, 1.2f});
+    for (const float elevation : {20.0f, 55.0f}) {
+        sun->transform().setRotation(fromEuler({elevation, 90.0f, 0.0f})); // towards +X
+        for (const int level : {3, 5}) {
+            SCOPED_TRACE(testing::Message() << "sun at " << elevation << " degrees, level " << level);
+            QualitySettings::of(*world).setQualityLevel(level);
+            const RgbaImage image = draw();
+            // The open floor in front of and left of the box, away from its shadow.
+            int lo = 1000, hi = 0;
+            for (float x = -4.0f; x <= -0.8f; x += 0.2f) {
+                for (float z = -2.5f; z <= 2.0f; z += 0.25f) {
+                    const int b = brightness(pixelAt(image, {x, 0.0f, z}));
+                    lo = std::min(lo, b);
+                    hi = std::max(hi, b);
+                }
+            }
+            EXPECT_LE(hi - lo, 8) << "the open floor is even";
+            const int foot = brightness(pixelAt(image, {0.08f, 0.0f, -0.2f}));
+            EXPECT_LT(foot, lo * 3 / 4) << "in shadow 6 cm from the board";
+        }
+    }
 }
 
 } // namespace
