@@ -86,6 +86,31 @@ bool guardedWrite(std::string* err, const std::string&, const std::vector<unsign
 
 std::string sideText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+// The size a JPEG's frame header gives, read before anything is decoded; false when none is found.
+bool jpegSize(const unsigned char* bytes, int size, int& width, int& height) {
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    int at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF) return false;
+        const int marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const int length = (bytes[at + 2] << 8) | bytes[at + 3];
+        if (length < 2) return false;
+        // Start of frame: every SOFn but the Huffman table (C4), arithmetic conditioning (CC) and JPG (C8).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > size) return false;
+            height = (bytes[at + 5] << 8) | bytes[at + 6];
+            width = (bytes[at + 7] << 8) | bytes[at + 8];
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 // PNG through libpng (its size looked at before any pixel is read), anything else through tinygltf's own
 // decoder; both into RGBA8.
 bool loadImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int, int,
@@ -118,6 +143,18 @@ bool loadImage(tinygltf::Image* image, const int index, std::string* err, std::s
         image->bits = 8;
         image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
         return true;
+    }
+    // Anything else is a JPEG (tinygltf's decoder), whose size is checked before it is decoded: a small file
+    // may claim a picture of gigabytes.
+    int width = 0, height = 0;
+    if (!jpegSize(bytes, size, width, height)) {
+        *err += which + ": neither a PNG nor a JPEG with a frame header\n";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxModelTextureSide || height > kMaxModelTextureSide) {
+        *err += which + ": a picture of " + sideText(width, height) + " pixels, more than " +
+                std::to_string(kMaxModelTextureSide) + " a side\n";
+        return false;
     }
     std::string why;
     if (!tinygltf::LoadImageData(image, index, &why, warn, 0, 0, bytes, size, nullptr)) {
@@ -162,10 +199,16 @@ public:
         if (components <= 0 || componentSize <= 0) return fail(at, "a known accessor type", "another");
         const std::size_t count = a.count;
         if (count > (1u << 22)) return fail(at + "/count", "at most 4194304 elements", std::to_string(count));
+        // Many primitives may read one big accessor: what a file reads in all is bounded too.
+        const std::size_t values = count * static_cast<std::size_t>(components);
+        if (values > kMaxValuesRead - m_valuesRead)
+            return fail(at, "at most " + std::to_string(kMaxValuesRead) + " values read from the file in all",
+                        "more, with this accessor");
+        m_valuesRead += values;
         if (a.bufferView < 0) { // all zeros
             if (count > (1u << 18))
                 return fail(at + "/bufferView", "a buffer view for more than 262144 elements", "none");
-            out.assign(count * static_cast<std::size_t>(components), 0.0);
+            out.assign(values, 0.0);
             return true;
         }
         if (static_cast<std::size_t>(a.bufferView) >= m_gltf.bufferViews.size())
@@ -180,6 +223,9 @@ public:
                         "bytes " + std::to_string(view.byteOffset) + " to " +
                             std::to_string(view.byteOffset + view.byteLength));
         const std::size_t element = static_cast<std::size_t>(components * componentSize);
+        if (view.byteStride > 0 && view.byteStride < element)
+            return fail(viewAt + "/byteStride", "a stride of at least the element's " + std::to_string(element) + " bytes",
+                        std::to_string(view.byteStride));
         const std::size_t stride = view.byteStride > 0 ? view.byteStride : element;
         const std::size_t need = count == 0 ? 0 : stride * (count - 1) + element;
         if (a.byteOffset > view.byteLength || need > view.byteLength - a.byteOffset)
@@ -187,7 +233,7 @@ public:
                         std::to_string(count) + " of " + std::to_string(element) + " bytes from byte " +
                             std::to_string(a.byteOffset));
         // Only now, with every byte known to be there, is the room for the values taken.
-        out.assign(count * static_cast<std::size_t>(components), 0.0);
+        out.assign(values, 0.0);
         const unsigned char* base = data.data() + view.byteOffset + a.byteOffset;
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned char* e = base + i * stride;
@@ -634,6 +680,9 @@ private:
     std::string m_display;
     std::string m_warnings;
     std::vector<LoadError>& m_errors;
+    // Values read from accessors so far, against kMaxValuesRead.
+    std::size_t m_valuesRead = 0;
+    static constexpr std::size_t kMaxValuesRead = std::size_t{1} << 23;
 };
 
 } // namespace

@@ -27,24 +27,6 @@ struct GpuVertex {
 
 constexpr GLuint kJointBinding = 0;
 
-// Outside the view of `viewProjection` when all eight corners of the box are beyond one of its planes.
-bool outside(const glm::mat4& viewProjection, glm::vec3 low, glm::vec3 high) {
-    int beyond[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
-        const glm::vec4 c = viewProjection * glm::vec4(corner, 1.0f);
-        beyond[0] += c.x < -c.w;
-        beyond[1] += c.x > c.w;
-        beyond[2] += c.y < -c.w;
-        beyond[3] += c.y > c.w;
-        beyond[4] += c.z < -c.w;
-        beyond[5] += c.z > c.w;
-    }
-    for (const int b : beyond)
-        if (b == 8) return true;
-    return false;
-}
-
 } // namespace
 
 struct ModelDraw::GpuPrimitive {
@@ -241,16 +223,12 @@ void ModelDraw::setFrame(const ModelDrawFrame& f) {
     const GLuint p = m_lit.get();
     glUseProgram(p);
     glUniformMatrix4fv(glGetUniformLocation(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-    glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(f.lightViewProjection));
     glUniform3fv(glGetUniformLocation(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
     glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(f.lightColor));
     glUniform3fv(glGetUniformLocation(p, "uAmbient"), 1, glm::value_ptr(f.ambient));
     glUniform3fv(glGetUniformLocation(p, "uCameraPosition"), 1, glm::value_ptr(f.cameraPosition));
     glUniform3fv(glGetUniformLocation(p, "uFogColor"), 1, glm::value_ptr(f.fogColor));
     glUniform2fv(glGetUniformLocation(p, "uFog"), 1, glm::value_ptr(f.fog));
-    glUniform1i(glGetUniformLocation(p, "uShadows"), f.shadows ? 1 : 0);
-    glUniform1f(glGetUniformLocation(p, "uShadowTexel"), f.shadowTexel);
-    glUniform1i(glGetUniformLocation(p, "uPcfRadius"), f.pcfRadius);
     setShadowUniforms(p, f.shadow);
 }
 
@@ -267,9 +245,10 @@ void ModelDraw::draw(const std::vector<Item>& items, const glm::mat4& viewProjec
     int uploadedJoints = -2;
     GLuint boundTexture = ~0u;
     int cull = -1;
+    const ViewVolume seen(viewProjection);
     for (const Item& item : items) {
         if (shadowPass && !item.castShadows) continue;
-        if (outside(viewProjection, item.boundsMin, item.boundsMax)) continue;
+        if (!seen.intersects({item.boundsMin, item.boundsMax})) continue;
         const bool twoSided = shadowPass || (item.material && item.material->doubleSided);
         if (cull != (twoSided ? 0 : 1)) {
             if (twoSided) glDisable(GL_CULL_FACE);

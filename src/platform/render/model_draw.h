@@ -22,18 +22,13 @@ class ModelRenderer;
 // What the main pass shares with the primitive meshes' lighting.
 struct ModelDrawFrame {
     glm::mat4 viewProjection{1.0f};
-    glm::mat4 lightViewProjection{1.0f};
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f};
     glm::vec3 lightColor{0.0f};
     glm::vec3 ambient{0.0f};
     glm::vec3 cameraPosition{0.0f};
     glm::vec3 fogColor{0.0f};
     glm::vec2 fog{0.0f};     // start and end, metres; no fog when end <= start
-    bool shadows = false;    // the shadow map is bound to texture unit 1
-    float shadowTexel = 1.0f;
-    int pcfRadius = 0;
     ShadowUniforms shadow{}; // the cascades, as the meshes sample them
-    const ViewVolume* volume = nullptr; // what the camera sees, for culling by world bounds
 };
 
 class ModelDraw {

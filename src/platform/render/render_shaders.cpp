@@ -259,7 +259,6 @@ layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 uniform bool uSkinned;
 layout(std140) uniform Joints {
     mat4 uJoints[128];
@@ -268,7 +267,6 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vLightClip;
 void main() {
     mat4 model = uModel;
     if (uSkinned) {
@@ -286,7 +284,6 @@ void main() {
     vNormal = transpose(inverse(mat3(model))) * aNormal;
     vUv = aUv;
     vColor = aColor;
-    vLightClip = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -296,7 +293,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vLightClip;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform bool uTextured;

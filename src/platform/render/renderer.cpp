@@ -839,9 +839,8 @@ void Renderer::drawMeshPass(Frame& f) {
     std::sort(opaque.begin(), opaque.end(), byMeshThenTexture);
     drawBatches(g.meshes, g.instances.get(), opaque, uTextured, m_instancing, m_stats);
 
-    const ModelDrawFrame modelFrame{f.viewProjection, f.shadow.viewProjection[0], f.lightDirection, f.lightColour,
-                                    f.ambient, f.eyePosition, f.fogColour, f.fog, f.shadow.enabled, f.shadow.texelUv,
-                                    f.shadow.pcfRadius, f.shadow, &volume};
+    const ModelDrawFrame modelFrame{f.viewProjection, f.lightDirection, f.lightColour, f.ambient,
+                                    f.eyePosition, f.fogColour, f.fog, f.shadow};
     g.models->drawOpaque(modelFrame, m_stats);
 
     // Far to near; neighbours on one mesh and texture still share a call, drawn in their order.

@@ -164,7 +164,16 @@ TEST_F(ModelLibraryTest, BrokenFilesAreRefusedNamingTheFileAndWhatIsWrong) {
              b.model.skins[0].inverseBindMatrices = -1;
          }, ".glb"),
          ".glb", "/skins/0/joints: expected at most 128 joints, found 129"},
-        {"image", imageFile("image.png", "not a picture"), ".gltf", "image 0: an image that does not decode"},
+        {"image", imageFile("image.png", "not a picture"), ".gltf", "image 0: neither a PNG nor a JPEG"},
+        // A JPEG's frame header claiming 16385 pixels a side: refused before anything is decoded.
+        {"bigjpeg", imageFile("image.jpg", "\xFF\xD8\xFF\xC0\x01\x11\x08\x40\x01\x40\x01\x03"), ".gltf",
+         "more than 4096 a side"},
+        // Elements closer together than their size (the inverse bind matrices here) would let a small view stand
+        // for a huge accessor.
+        {"narrowstride", figure([](test::GltfBuilder& b) {
+             b.model.bufferViews[static_cast<std::size_t>(b.model.accessors[0].bufferView)].byteStride = 4;
+         }),
+         ".gltf", "/byteStride: expected a stride of at least the element's 64 bytes, found 4"},
         {"outside", imageFile("../outside.png", "\x89PNG"), ".gltf", "a file outside the model's folder"},
         {"missingbuffer",
          [](const fs::path& p) {
