@@ -51,13 +51,13 @@ void ViewModelMotion::reset(const glm::quat& view) {
     m_haveView = true;
 }
 
-void ViewModelMotion::kick(const ViewModelSpec& spec, float recoilDegrees, Random& random) {
+void ViewModelMotion::kick(const ViewModelTuning& tuning, float recoilDegrees, Random& random) {
     m_kick = 1.0f;
-    m_kickBack = spec.kickBack;
-    m_kickUp = spec.kickUp + std::max(recoilDegrees, 0.0f);
+    m_kickBack = tuning.kickBack;
+    m_kickUp = tuning.kickUp + std::max(recoilDegrees, 0.0f);
     m_kickSide = random.range(-0.3f, 0.3f) * m_kickUp;
-    m_recovery = std::max(spec.recovery, 0.5f);
-    m_swing = spec.swings;
+    m_recovery = std::max(tuning.recovery, 0.5f);
+    m_swing = tuning.swings;
 }
 
 void ViewModelMotion::update(const ViewModelInput& in) {
@@ -108,10 +108,10 @@ void ViewModelMotion::update(const ViewModelInput& in) {
     m_restPitch = in.restPitch;
 }
 
-glm::vec3 ViewModelMotion::position(const ViewModelSpec& spec) const {
+glm::vec3 ViewModelMotion::position(const ViewModelTuning& tuning) const {
     const float aimed = ease(m_aim);
     const float loose = lerp(1.0f, kAimedMotion, aimed);
-    glm::vec3 p = glm::mix(spec.restPosition, spec.aimPosition, aimed);
+    glm::vec3 p = glm::mix(tuning.restPosition, tuning.aimPosition, aimed);
     p += loose * glm::vec3(kBreathSide * std::sin(0.5f * kBreathRate * m_time), kBreathUp * std::sin(kBreathRate * m_time),
                            0.0f);
     p += loose * m_bob;

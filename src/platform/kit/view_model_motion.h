@@ -35,12 +35,12 @@ public:
 
     // Back to rest at once, the view taken as it is now.
     void reset(const glm::quat& view);
-    // A round: kicks back and up by the spec's kick and `recoilDegrees` more, with a little sideways jitter.
-    void kick(const ViewModelSpec& spec, float recoilDegrees, Random& random);
+    // A round: kicks back and up by the tuning's kick and `recoilDegrees` more, with a little sideways jitter.
+    void kick(const ViewModelTuning& tuning, float recoilDegrees, Random& random);
     void update(const ViewModelInput& in);
 
     // The root's pose from these motions: the rest (or aim) position plus the offsets, and the turn.
-    glm::vec3 position(const ViewModelSpec& spec) const;
+    glm::vec3 position(const ViewModelTuning& tuning) const;
     glm::quat rotation() const;
 
     glm::vec3 bobOffset() const { return m_bob; } // the walking bob alone (metres); zero standing still

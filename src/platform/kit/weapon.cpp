@@ -102,13 +102,13 @@ glm::vec3 Weapon::muzzlePosition() const {
 
 Transform* Weapon::ejectionPort() const {
     GameObject* port = m_ejection.get();
-    return port && viewModelSpec().caseLength > 0.0f ? &port->transform() : nullptr;
+    return port && viewModelTuning().caseLength > 0.0f ? &port->transform() : nullptr;
 }
 
-const ViewModelSpec& Weapon::viewModelSpec() const { return m_spec ? *m_spec : df::viewModelSpec(kind, model); }
+const ViewModelTuning& Weapon::viewModelTuning() const { return m_tuning ? *m_tuning : df::viewModelTuning(kind, model); }
 
 void Weapon::showShot() {
-    m_motion.kick(viewModelSpec(), recoil, world().random());
+    m_motion.kick(viewModelTuning(), recoil, world().random());
     m_sinceShot = 0.0f;
     if (GameObject* flash = m_muzzleFlash.get()) {
         flash->setActive(true);
@@ -121,7 +121,7 @@ void Weapon::showShot() {
 }
 
 void Weapon::awake() {
-    m_spec = &df::viewModelSpec(kind, model);
+    m_tuning = &df::viewModelTuning(kind, model);
     Transform* built = transform().find(kViewModelName);
     if (!built) built = &buildWeaponViewModel(gameObject(), kind, skin, model).transform();
     m_viewModel = built->gameObject();
@@ -152,17 +152,17 @@ void Weapon::onDisable() {
     m_parts.rest();
     m_motion.reset(transform().rotation());
     if (GameObject* model = m_viewModel.get()) {
-        model->transform().setLocalPosition(viewModelSpec().restPosition);
+        model->transform().setLocalPosition(viewModelTuning().restPosition);
         model->transform().setLocalRotation(m_restRotation);
     }
 }
 
 ReloadPose Weapon::poseParts(const WeaponInventory* inventory, float dt) {
-    const ViewModelSpec& spec = viewModelSpec();
+    const ViewModelTuning& tuning = viewModelTuning();
     ReloadPose pose;
     const bool reloading = inventory && inventory->currentWeapon() == this && inventory->reloading();
     if (reloading) {
-        pose = m_parts.reload(spec.reload, inventory->reloadProgress(), inventory->reloadRounds());
+        pose = m_parts.reload(tuning.reload, inventory->reloadProgress(), inventory->reloadRounds());
         m_reloadShown = true;
         m_sinceShot = -1.0f;
     } else if (m_reloadShown) {
@@ -172,7 +172,7 @@ ReloadPose Weapon::poseParts(const WeaponInventory* inventory, float dt) {
     float action = pose.action;
     if (m_sinceShot >= 0.0f) {
         m_sinceShot += dt;
-        if (spec.cycles) {
+        if (tuning.cycles) {
             // Pump or bolt worked once the gun has come down from the kick.
             const float window = std::min(kCycleSeconds, 0.7f / std::max(fireRate, 0.1f));
             const float through = (m_sinceShot - kCycleDelay) / window;
@@ -183,10 +183,10 @@ ReloadPose Weapon::poseParts(const WeaponInventory* inventory, float dt) {
         }
     }
     // A slide or bolt carrier blown back by the round, home again as the kick wears off.
-    if (!spec.cycles && !spec.swings) action = std::max(action, m_motion.kickAmount() * m_motion.kickAmount());
-    m_parts.workAction(action, spec.actionTravel);
+    if (!tuning.cycles && !tuning.swings) action = std::max(action, m_motion.kickAmount() * m_motion.kickAmount());
+    m_parts.workAction(action, tuning.actionTravel);
     // A crossbow's bolt shows only while one is on the rail.
-    if (spec.reload == ReloadStyle::Bolt && !reloading) {
+    if (tuning.reload == ReloadStyle::Bolt && !reloading) {
         if (GameObject* bolt = m_parts.magazine().get(); bolt && bolt->activeSelf() != hasRound())
             bolt->setActive(hasRound());
     }
@@ -205,7 +205,7 @@ void Weapon::update() {
     if (!model) return;
     const WeaponInventory* inventory = m_inventory.get();
     const bool drawn = inventory && inventory->currentWeapon() == this;
-    const ViewModelSpec& spec = viewModelSpec();
+    const ViewModelTuning& tuning = viewModelTuning();
 
     ViewModelInput in;
     in.dt = dt;
@@ -215,13 +215,13 @@ void Weapon::update() {
         in.grounded = camera->motionGrounded();
     }
     in.view = transform().rotation();
-    in.aiming = drawn && inventory->zooming() && !spec.scoped;
+    in.aiming = drawn && inventory->zooming() && !tuning.scoped;
     in.aimSeconds = zoomTime;
     in.lowered = m_lowered;
-    in.restPitch = spec.restPitch;
+    in.restPitch = tuning.restPitch;
     m_motion.update(in);
     const ReloadPose reload = poseParts(inventory, dt);
-    model->transform().setLocalPosition(m_motion.position(spec) + reload.offset);
+    model->transform().setLocalPosition(m_motion.position(tuning) + reload.offset);
     model->transform().setLocalRotation(m_restRotation * m_motion.rotation() * fromEuler(reload.turn));
 }
 

@@ -102,7 +102,7 @@ public:
     // The view model under this weapon's object, built at awake when there is none.
     GameObject* viewModel() const { return m_viewModel.get(); }
     // What its animation knows of the view model.
-    const ViewModelSpec& viewModelSpec() const;
+    const ViewModelTuning& viewModelTuning() const;
     // Its named moving parts (magazine, left hand, action, shell).
     const ViewModelParts& viewModelParts() const { return m_parts; }
     const ViewModelMotion& motion() const { return m_motion; }
@@ -133,7 +133,7 @@ private:
     Handle<GameObject> m_muzzle;
     Handle<GameObject> m_ejection;
     Handle<WeaponInventory> m_inventory;
-    const ViewModelSpec* m_spec = nullptr;
+    const ViewModelTuning* m_tuning = nullptr;
     ViewModelParts m_parts;
     ViewModelMotion m_motion;
     glm::quat m_restRotation{1.0f, 0.0f, 0.0f, 0.0f};

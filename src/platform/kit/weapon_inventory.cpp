@@ -427,7 +427,7 @@ void WeaponInventory::ejectCase(Weapon& weapon) {
     CaseEjector* cases = m_cases.get();
     const Transform* port = weapon.ejectionPort();
     if (!cases || !port) return;
-    const ViewModelSpec& spec = weapon.viewModelSpec();
+    const ViewModelTuning& tuning = weapon.viewModelTuning();
     const Transform& view = aim();
     Random& random = world().random();
     glm::vec3 velocity = view.right() * random.range(1.3f, 2.1f) + view.up() * random.range(1.1f, 1.7f) -
@@ -438,8 +438,8 @@ void WeaponInventory::ejectCase(Weapon& weapon) {
     const glm::vec3 from = port->position();
     float floor = from.y - 2.0f * kCaseFloorReach; // nothing below: it falls out of sight and fades
     if (const auto below = castShot(from, -kUp, kCaseFloorReach, kDefaultRaycastLayers))
-        floor = below->point.y + spec.caseLength / 6.0f;
-    cases->eject(from, velocity, view.rotation(), spec.caseLength, spec.caseColour, floor);
+        floor = below->point.y + tuning.caseLength / 6.0f;
+    cases->eject(from, velocity, view.rotation(), tuning.caseLength, tuning.caseColour, floor);
 }
 
 void WeaponInventory::readSelection(FpsInput& in) {
@@ -498,7 +498,7 @@ void WeaponInventory::updateZoom(bool want, Weapon* weapon) {
         } else {
             camera->fieldOfView = weapon->zoomFieldOfView;
         }
-        if (weapon->viewModelSpec().scoped) {
+        if (weapon->viewModelTuning().scoped) {
             // The scope fills the view.
             if (GameObject* model = weapon->viewModel()) model->setActive(false);
             if (ScopeOverlay* scope = m_scope.get()) scope->setShown(true);

@@ -409,7 +409,7 @@ void buildCrossbow(GameObject& root, const std::string& skin) {
 
 // One line per weapon: where it sits, how it reloads and kicks, what it throws out.
 // clang-format off
-const std::array<ViewModelSpec, 11> kSpecs{{
+const std::array<ViewModelTuning, 11> kTunings{{
     //  model         rest position             pitch  aim position             reload                 back    up    rec    travel  cyc    scope  swing  case    case colour
     {"hands",      {0.16f, -0.14f, 0.34f},   0.0f, {0.16f, -0.14f, 0.34f},  ReloadStyle::None,     0.0f,   0.0f,  9.0f, 0.0f,   false, false, false, 0.0f,   {}},
     {"knife",      {0.16f, -0.14f, 0.36f},   0.0f, {0.16f, -0.14f, 0.36f},   ReloadStyle::None,     0.0f,   0.0f,  5.0f, 0.0f,   false, false, true,  0.0f,   {}},
@@ -457,8 +457,8 @@ GameObject* handAtGrip(GameObject& root, const char* gripName, const char* name,
 
 // The gun from its model file, the primitive hands at its grips and the flash at its muzzle; false (and
 // nothing left behind) when the file is not there to be read.
-bool buildFromModelFile(GameObject& root, const ViewModelSpec& spec) {
-    const std::string_view file = modelFile(spec.model);
+bool buildFromModelFile(GameObject& root, const ViewModelTuning& tuning) {
+    const std::string_view file = modelFile(tuning.model);
     ModelLibrary* library = root.world().system<ModelLibrary>();
     if (file.empty() || !library || !library->model(file)) return false;
     GameObject& holder = group(root, "Model", glm::vec3(0.0f));
@@ -472,8 +472,8 @@ bool buildFromModelFile(GameObject& root, const ViewModelSpec& spec) {
         return false;
     }
     handAtGrip(root, "RightHandGrip", kRightHandPart, kRightElbow);
-    GameObject* left = handAtGrip(root, "LeftHandGrip", kLeftHandPart, spec.model == "m1911" ? kPistolLeftElbow : kLeftElbow);
-    if (spec.reload == ReloadStyle::Shells && left) {
+    GameObject* left = handAtGrip(root, "LeftHandGrip", kLeftHandPart, tuning.model == "m1911" ? kPistolLeftElbow : kLeftElbow);
+    if (tuning.reload == ReloadStyle::Shells && left) {
         // The loose shell, and the port it goes in by, as the primitives have them.
         GameObject& shell = group(*left, kShellPart, {0.0f, 0.022f, 0.02f});
         tube(shell, "Hull", {0.0f, 0.0f, 0.006f}, 0.019f, 0.058f, plain(kShellRed));
@@ -481,8 +481,8 @@ bool buildFromModelFile(GameObject& root, const ViewModelSpec& spec) {
         shell.setActive(false);
         group(root, "LoadingPort", {0.0f, -0.033f, 0.0f});
     }
-    if (Transform* m = findPart(root.transform(), kMuzzlePart); m && spec.caseLength > 0.0f)
-        muzzleFlash(m->gameObject(), spec.model == "m1911" ? 0.1f : 0.16f);
+    if (Transform* m = findPart(root.transform(), kMuzzlePart); m && tuning.caseLength > 0.0f)
+        muzzleFlash(m->gameObject(), tuning.model == "m1911" ? 0.1f : 0.16f);
     return true;
 }
 
@@ -502,8 +502,8 @@ std::string_view defaultModel(WeaponKind kind) {
     return "hands";
 }
 
-const ViewModelSpec* specNamed(std::string_view model) {
-    for (const ViewModelSpec& s : kSpecs) {
+const ViewModelTuning* specNamed(std::string_view model) {
+    for (const ViewModelTuning& s : kTunings) {
         if (s.model == model) return &s;
     }
     return nullptr;
@@ -512,21 +512,21 @@ const ViewModelSpec* specNamed(std::string_view model) {
 } // namespace
 
 std::span<const std::string_view> viewModelNames() {
-    static const std::array<std::string_view, kSpecs.size()> names = [] {
-        std::array<std::string_view, kSpecs.size()> out{};
-        for (std::size_t i = 0; i < kSpecs.size(); ++i) out[i] = kSpecs[i].model;
+    static const std::array<std::string_view, kTunings.size()> names = [] {
+        std::array<std::string_view, kTunings.size()> out{};
+        for (std::size_t i = 0; i < kTunings.size(); ++i) out[i] = kTunings[i].model;
         return out;
     }();
     return names;
 }
 
-std::optional<ViewModelSpec> findViewModelSpec(WeaponKind kind, std::string_view model) {
-    if (const ViewModelSpec* s = specNamed(model.empty() ? defaultModel(kind) : model)) return *s;
+std::optional<ViewModelTuning> findViewModelTuning(WeaponKind kind, std::string_view model) {
+    if (const ViewModelTuning* s = specNamed(model.empty() ? defaultModel(kind) : model)) return *s;
     return std::nullopt;
 }
 
-const ViewModelSpec& viewModelSpec(WeaponKind kind, std::string_view model) {
-    if (const ViewModelSpec* s = specNamed(model)) return *s;
+const ViewModelTuning& viewModelTuning(WeaponKind kind, std::string_view model) {
+    if (const ViewModelTuning* s = specNamed(model)) return *s;
     return *specNamed(defaultModel(kind));
 }
 
@@ -544,14 +544,14 @@ GameObject& buildWeaponViewModel(GameObject& weaponObject, WeaponKind kind, cons
         log::error("weapon \"" + weaponObject.name() + "\": no view model named \"" + std::string(model) +
                    "\"; it holds the " + std::string(defaultModel(kind)) + "'s");
     }
-    const ViewModelSpec& spec = viewModelSpec(kind, model);
+    const ViewModelTuning& tuning = viewModelTuning(kind, model);
     GameObject& root = weaponObject.world().createObject(kViewModelName, &weaponObject);
-    root.transform().setLocalPosition(spec.restPosition);
+    root.transform().setLocalPosition(tuning.restPosition);
     // A model file of the gun, when the game has one to read, names its nodes as the parts below and
     // stands in for the primitives; the same animation drives either.
-    if (buildFromModelFile(root, spec)) return root;
+    if (buildFromModelFile(root, tuning)) return root;
     // Each builder puts its parts in one place, under the names the animation looks for.
-    const std::string_view name = spec.model;
+    const std::string_view name = tuning.model;
     if (name == "hands") buildHands(root);
     else if (name == "knife") buildKnife(root, skin);
     else if (name == "m1911") buildM1911(root, skin);

@@ -39,7 +39,7 @@ enum class ReloadStyle : std::uint8_t {
 
 // What the animation knows of a weapon's view model. Lengths are metres in the camera's frame (+X right,
 // +Y up, +Z along the view).
-struct ViewModelSpec {
+struct ViewModelTuning {
     std::string_view model;          // its name: "m1911", "ak47", …; also the model file's name
     glm::vec3 restPosition{0.0f};    // the view model's root under the weapon's object, from the hip
     float restPitch = 0.0f;          // degrees the muzzle dips from the hip, so that it points in at the view
@@ -59,9 +59,9 @@ struct ViewModelSpec {
 // The view model names the game knows, one per weapon of the standard loadout.
 std::span<const std::string_view> viewModelNames();
 // The view model `model` names, or the one of `kind` when `model` is empty; nullopt for an unknown name.
-std::optional<ViewModelSpec> findViewModelSpec(WeaponKind kind, std::string_view model);
-// As findViewModelSpec, falling back to the kind's own for an unknown name.
-const ViewModelSpec& viewModelSpec(WeaponKind kind, std::string_view model);
+std::optional<ViewModelTuning> findViewModelTuning(WeaponKind kind, std::string_view model);
+// As findViewModelTuning, falling back to the kind's own for an unknown name.
+const ViewModelTuning& viewModelTuning(WeaponKind kind, std::string_view model);
 
 // Builds the view model of `kind` (or of `model` when it is not empty) as a child of `weaponObject` named
 // kViewModelName, textured with the procedural texture `skin` ("" = plain colours), and returns it. Nothing

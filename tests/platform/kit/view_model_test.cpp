@@ -42,7 +42,7 @@ TEST_P(MagazineReloads, TheMagazineComesOutAndGoesBackWithinTheReloadTimeAndEnds
     const ViewModelParts& parts = gun.viewModelParts();
     ASSERT_TRUE(parts.magazine()) << GetParam().name;
     ASSERT_TRUE(parts.leftHand());
-    ASSERT_EQ(gun.viewModelSpec().reload, ReloadStyle::Magazine);
+    ASSERT_EQ(gun.viewModelTuning().reload, ReloadStyle::Magazine);
 
     press(&FpsInput::reloadPress);
     ASSERT_TRUE(inventory->reloading());
@@ -62,7 +62,7 @@ TEST_P(MagazineReloads, TheMagazineComesOutAndGoesBackWithinTheReloadTimeAndEnds
     EXPECT_TRUE(hidden) << "and is gone before the new one comes";
     EXPECT_GT(handAway, 0.2f) << "the left hand fetches the new one from below";
     if (parts.action()) {
-        EXPECT_GT(actionAway, 0.5f * gun.viewModelSpec().actionTravel) << "the action is worked";
+        EXPECT_GT(actionAway, 0.5f * gun.viewModelTuning().actionTravel) << "the action is worked";
     }
     EXPECT_EQ(gun.inMagazine, gun.magazineSize);
 
@@ -101,7 +101,7 @@ TEST_F(WeaponScene, TheShotgunLoadsShellByShellThenPumps) {
         pumped = std::max(pumped, awayFromRest(parts.action()));
     }
     EXPECT_EQ(shellsShown, 3) << "one trip of the hand per shell";
-    EXPECT_GT(pumped, 0.8f * shotgun.viewModelSpec().actionTravel);
+    EXPECT_GT(pumped, 0.8f * shotgun.viewModelTuning().actionTravel);
     steps(1);
     EXPECT_FALSE(parts.shell().get()->activeSelf());
     EXPECT_LT(awayFromRest(parts.action()), 1e-5f);
@@ -139,7 +139,7 @@ protected:
         for (int i = 0; i < 10; ++i) {
             k.back = std::max(k.back, rest.z - rootOf(gun).localPosition().z);
             const glm::vec3 bore = rootOf(gun).localRotation() * kForward;
-            k.up = std::max(k.up, glm::degrees(std::asin(bore.y)) + gun.viewModelSpec().restPitch);
+            k.up = std::max(k.up, glm::degrees(std::asin(bore.y)) + gun.viewModelTuning().restPitch);
             steps(1);
         }
         return k;
@@ -150,14 +150,14 @@ TEST_F(Recoil, ARoundKicksBackAndUpAndTheGunSettlesAtRest) {
     Weapon& m4 = arm(kM4);
     const glm::vec3 rest = rootOf(m4).localPosition();
     const Kick k = fireOnce(m4);
-    EXPECT_GT(k.back, 0.5f * m4.viewModelSpec().kickBack);
+    EXPECT_GT(k.back, 0.5f * m4.viewModelTuning().kickBack);
     EXPECT_GT(k.up, 1.0f);
     run(1.0);
     EXPECT_FLOAT_EQ(m4.kick(), 0.0f);
     // Standing still only the breathing moves it, and that only a couple of millimetres.
     EXPECT_NEAR(rootOf(m4).localPosition().z, rest.z, 1e-4f);
-    EXPECT_LT(glm::length(rootOf(m4).localPosition() - m4.viewModelSpec().restPosition), 0.004f);
-    EXPECT_LT(angle(rootOf(m4).localRotation(), fromEuler({m4.viewModelSpec().restPitch, 0.0f, 0.0f})), 0.5f);
+    EXPECT_LT(glm::length(rootOf(m4).localPosition() - m4.viewModelTuning().restPosition), 0.004f);
+    EXPECT_LT(angle(rootOf(m4).localRotation(), fromEuler({m4.viewModelTuning().restPitch, 0.0f, 0.0f})), 0.5f);
 
     // Heavier guns kick harder.
     const Kick mp5 = fireOnce(arm(kMp5));
@@ -298,20 +298,20 @@ TEST_F(WeaponScene, ASwitchLowersTheOldWeaponThenRaisesTheNewOne) {
     Weapon& pistol = arm(kPistol);
     Weapon& ak = *inventory->weapon(kAk47);
     ak.owned = true;
-    const float restY = pistol.viewModelSpec().restPosition.y;
+    const float restY = pistol.viewModelTuning().restPosition.y;
     press(&FpsInput::selectWeap5Press);
     ASSERT_EQ(inventory->currentWeapon(), &ak);
     steps(3);
     EXPECT_TRUE(pistol.gameObject().activeSelf()) << "still on its way down";
     EXPECT_LT(rootOf(pistol).localPosition().y, restY - 0.02f);
-    EXPECT_LT(rootOf(ak).localPosition().y, ak.viewModelSpec().restPosition.y - 0.2f) << "out of sight, waiting";
+    EXPECT_LT(rootOf(ak).localPosition().y, ak.viewModelTuning().restPosition.y - 0.2f) << "out of sight, waiting";
 
     run(inventory->switchTime * 0.5);
     EXPECT_FALSE(pistol.gameObject().activeSelf()) << "put away";
     run(inventory->switchTime * 0.5);
     EXPECT_FALSE(inventory->switching());
     steps(1);
-    EXPECT_NEAR(rootOf(ak).localPosition().y, ak.viewModelSpec().restPosition.y, 0.004f) << "up in the hands";
+    EXPECT_NEAR(rootOf(ak).localPosition().y, ak.viewModelTuning().restPosition.y, 0.004f) << "up in the hands";
 }
 
 } // namespace

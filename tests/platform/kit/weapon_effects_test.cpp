@@ -42,21 +42,21 @@ TEST_F(WeaponScene, ARoundLeavesATracerToItsHitFlashesTheMuzzleAndKicks) {
 // view at 16:9: the trigger hand in the lower right quarter, the muzzle right of the view's centre and below
 // it, and nothing of the gun across the cross-hair.
 void expectNamedPartsHeldAtTheLowerRight(Weapon& weapon, const Camera& camera) {
-    const ViewModelSpec& spec = weapon.viewModelSpec();
+    const ViewModelTuning& tuning = weapon.viewModelTuning();
     Transform& root = weapon.viewModel()->transform();
     const auto has = [&](const char* name) { return findPart(root, name) != nullptr; };
     EXPECT_TRUE(has(kLeftHandPart));
     EXPECT_TRUE(has(kRightHandPart));
-    const bool gun = spec.reload != ReloadStyle::None;
+    const bool gun = tuning.reload != ReloadStyle::None;
     EXPECT_EQ(has(kMagazinePart), gun);
     EXPECT_EQ(has(kMuzzlePart), gun);
-    if (spec.caseLength > 0.0f) {
+    if (tuning.caseLength > 0.0f) {
         EXPECT_TRUE(has(kEjectionPart)); // a bow's file may keep an unused one
     }
-    EXPECT_EQ(weapon.ejectionPort() != nullptr, spec.caseLength > 0.0f);
-    EXPECT_EQ(has(kActionPart), spec.actionTravel > 0.0f);
-    EXPECT_EQ(has(kShellPart), spec.reload == ReloadStyle::Shells);
-    EXPECT_EQ(weapon.muzzleFlash() != nullptr, spec.caseLength > 0.0f) << "every gun but the bow flashes";
+    EXPECT_EQ(weapon.ejectionPort() != nullptr, tuning.caseLength > 0.0f);
+    EXPECT_EQ(has(kActionPart), tuning.actionTravel > 0.0f);
+    EXPECT_EQ(has(kShellPart), tuning.reload == ReloadStyle::Shells);
+    EXPECT_EQ(weapon.muzzleFlash() != nullptr, tuning.caseLength > 0.0f) << "every gun but the bow flashes";
     if (GameObject* flash = weapon.muzzleFlash()) {
         EXPECT_FALSE(flash->activeSelf());
         EXPECT_EQ(flash->transform().parent()->gameObject().name(), kMuzzlePart);
@@ -100,7 +100,7 @@ TEST_P(ViewModels, EachIsBuiltFromPrimitivesWithItsNamedPartsAndSitsAtTheLowerRi
     steps(1);
     ASSERT_NE(weapon.viewModel(), nullptr);
     EXPECT_EQ(weapon.viewModel()->name(), kViewModelName);
-    EXPECT_EQ(weapon.viewModelSpec().model, GetParam());
+    EXPECT_EQ(weapon.viewModelTuning().model, GetParam());
     EXPECT_GE(weapon.viewModel()->getComponentsInChildren<MeshRenderer>(true).size(), 8u) << "more than a box or two";
     expectNamedPartsHeldAtTheLowerRight(weapon, *rig.cameraComponent);
 }
@@ -145,7 +145,7 @@ TEST_F(WeaponScene, AnUnknownViewModelIsAnErrorAndTheKindsOwnIsBuilt) {
     weapon.model = "bazooka";
     holder.setActive(true);
     steps(1);
-    EXPECT_EQ(weapon.viewModelSpec().model, "m1911");
+    EXPECT_EQ(weapon.viewModelTuning().model, "m1911");
     const auto& lines = log::captured();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
         return l.level == LogLevel::Error && l.text.find("no view model named \"bazooka\"") != std::string::npos;
